@@ -32,38 +32,27 @@ bool BTreeNode::find(quint32 key, quint32 &foundKey, qint32 &foundValue, bool ab
         const quint32 *keys = node->m_keys.data();
         int c;
         int next;
+        bool outside;  // every key of the node lies on the far side of key
         if (above) {
             c = int(std::lower_bound(keys, keys + n - 1, key) - keys);  // n - 1 when none
-            if (c == n - 1 && keys[c] < key) {
-                if (node->m_leaf)
-                    break;
-                next = n;
-            } else if (keys[c] == key || node->m_leaf) {
-                foundKey = keys[c];
-                foundValue = node->m_values[size_t(c)];
-                return true;
-            } else {
-                haveCandidate = true;
-                candidateKey = keys[c];
-                candidateValue = node->m_values[size_t(c)];
-                next = c;
-            }
+            outside = c == n - 1 && keys[c] < key;
+            next = outside ? n : c;
         } else {
             c = int(std::upper_bound(keys + 1, keys + n, key) - keys) - 1;  // 0 when none
-            if (c == 0 && key < keys[0]) {
-                if (node->m_leaf)
-                    break;
-                next = 0;
-            } else if (keys[c] == key || node->m_leaf) {
-                foundKey = keys[c];
-                foundValue = node->m_values[size_t(c)];
-                return true;
-            } else {
-                haveCandidate = true;
-                candidateKey = keys[c];
-                candidateValue = node->m_values[size_t(c)];
-                next = c + 1;
-            }
+            outside = c == 0 && key < keys[0];
+            next = outside ? 0 : c + 1;
+        }
+        if (outside) {
+            if (node->m_leaf)
+                break;
+        } else if (keys[c] == key || node->m_leaf) {
+            foundKey = keys[c];
+            foundValue = node->m_values[size_t(c)];
+            return true;
+        } else {
+            haveCandidate = true;
+            candidateKey = keys[c];
+            candidateValue = node->m_values[size_t(c)];
         }
         const qint64 childOffset = node->m_childOffsets[size_t(next)];
         const qint64 limit = node->m_fileOffset >= 0 ? node->m_fileOffset : fileSize;

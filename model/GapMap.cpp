@@ -93,35 +93,33 @@ int GapMap::indexToPosition(int index)
     return asInt(p - low32(m_start));
 }
 
-int GapMap::positionToIndex(int position)
+quint32 GapMap::passPauses(int position, bool atGapEnd)
 {
     quint32 p = low32(position);
-    if (m_enabled) {
-        p += low32(m_start);
-        while (m_cursor < m_current.size()) {
-            const Pause &pause = m_current.at(m_cursor);
-            if (!reaches(pause.first - pause.second, p, false))
-                break;
-            m_passed += pause.second;
-            ++m_cursor;
-        }
+    if (!m_enabled)
+        return p;
+    p += low32(m_start);
+    while (m_cursor < m_current.size()) {
+        const Pause &pause = m_current.at(m_cursor);
+        const bool passed = atGapEnd ? reaches(pause.first, p, true)
+                                     : reaches(pause.first - pause.second, p, false);
+        if (!passed)
+            break;
+        m_passed += pause.second;
+        ++m_cursor;
     }
+    return p;
+}
+
+int GapMap::positionToIndex(int position)
+{
+    const quint32 p = passPauses(position, false);
     const int r = asInt(p - low32(m_startIndex) - low32(qint64(m_passed)));
     return r < 0 ? 0 : r;
 }
 
 qint64 GapMap::positionToIndexAtGapEnd(int position)
 {
-    quint32 p = low32(position);
-    if (m_enabled) {
-        p += low32(m_start);
-        while (m_cursor < m_current.size()) {
-            const Pause &pause = m_current.at(m_cursor);
-            if (!reaches(pause.first, p, true))
-                break;
-            m_passed += pause.second;
-            ++m_cursor;
-        }
-    }
+    const quint32 p = passPauses(position, true);
     return asInt(p - low32(m_startIndex) - low32(qint64(m_passed)));
 }

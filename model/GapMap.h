@@ -51,6 +51,9 @@ private:
     using Pause = QPair<quint64, quint64>;  // resume position, length
 
     void useMap(const PauseMap &map);
+    // Moves the cursor past the pauses that position (relative to start) has passed
+    // and returns the absolute position, in 32 bits.
+    quint32 passPauses(int position, bool atGapEnd);
     static bool reaches(quint64 bound, quint32 p, bool inclusive);
 
     bool m_enabled = false;

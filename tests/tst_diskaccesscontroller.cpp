@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -86,6 +87,43 @@ struct Holder
     std::thread thread;
 };
 
+bool eventually(const std::function<bool()> &condition)
+{
+    for (int i = 0; i < 10000 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return condition();
+}
+
+// A job holding the disk on its own thread and a second job queued behind it.
+struct HolderAndWaiter
+{
+    HolderAndWaiter(DiskAccessController &dac, Worker &holding, int holdChannel, Worker &waiting, int waitChannel)
+        : holder(dac, holding, holdChannel)
+    {
+        ready = eventually([this] { return holder.granted.load() == 1; });
+        waiter = acquireOnce(dac, waiting, waitChannel, log, result);
+        ready = eventually([&dac] { return dac.queuedWorkers().size() == 2; }) && ready;
+    }
+    ~HolderAndWaiter()
+    {
+        if (waiter.joinable())
+            finish();
+    }
+    // Lets the holder go; the waiter's answer: 1 granted, 0 refused.
+    int finish()
+    {
+        holder.letGo.store(true);
+        waiter.join();
+        return result.load();
+    }
+
+    Holder holder;
+    GrantLog log;
+    std::atomic<int> result{-1};
+    std::thread waiter;
+    bool ready = false;
+};
+
 } // namespace
 
 class TestDiskAccessController : public QObject
@@ -136,18 +174,12 @@ private slots:
     {
         DiskAccessController dac;
         ProbeWorker first(7, 0, 3), second(1, 1, 3);
-        Holder holder(dac, first, 0);
-        QTRY_COMPARE(holder.granted.load(), 1);
-        GrantLog log;
-        std::atomic<int> r{-1};
-        std::thread t = acquireOnce(dac, second, 1, log, r);
-        QTRY_COMPARE(dac.queuedWorkers().size(), 2);
+        HolderAndWaiter jobs(dac, first, 0, second, 1);
+        QVERIFY(jobs.ready);
         QCOMPARE(dac.queuedWorkers().first(), &first);
         QCOMPARE(first.yieldRequests(), 0);
         QVERIFY(!first.yieldRequested());
-        holder.letGo.store(true);
-        t.join();
-        QCOMPARE(r.load(), 1);
+        QCOMPARE(jobs.finish(), 1);
     }
 
     // A holder that honours a yield request lets the higher-priority job in and
@@ -259,20 +291,14 @@ private slots:
     {
         DiskAccessController dac;
         ProbeWorker saver(8, -1, 6), detection(6, 2, 2);
-        Holder holder(dac, saver, -1);
-        QTRY_COMPARE(holder.granted.load(), 1);
-        GrantLog log;
-        std::atomic<int> r{-1};
-        std::thread t = acquireOnce(dac, detection, 2, log, r);
-        QTRY_COMPARE(dac.queuedWorkers().size(), 2);
+        HolderAndWaiter jobs(dac, saver, -1, detection, 2);
+        QVERIFY(jobs.ready);
         QVERIFY(dac.cancelByType(6));
         QVERIFY(detection.isCancelled());
         QVERIFY(!saver.isCancelled());
-        QCOMPARE(r.load(), -1);
-        holder.letGo.store(true);
-        t.join();
-        QCOMPARE(r.load(), 0);
-        QVERIFY(log.order().empty());
+        QCOMPARE(jobs.result.load(), -1);
+        QCOMPARE(jobs.finish(), 0);
+        QVERIFY(jobs.log.order().empty());
         QCOMPARE(detection.diskAccessCount(), 0);
         QVERIFY(dac.queuedWorkers().isEmpty());
     }
@@ -304,12 +330,8 @@ private slots:
         QVERIFY(dac.release(&b));
         QVERIFY(dac.acquire(&o, 3));
         QVERIFY(dac.release(&o));
-        Holder holder(dac, h, 3);
-        QTRY_COMPARE(holder.granted.load(), 1);
-        GrantLog log;
-        std::atomic<int> r{-1};
-        std::thread t = acquireOnce(dac, w, 4, log, r);
-        QTRY_COMPARE(dac.queuedWorkers().size(), 2);
+        HolderAndWaiter jobs(dac, h, 3, w, 4);
+        QVERIFY(jobs.ready);
 
         QCOMPARE(dac.cancelByTypeAndChannel(type, channel), !expected.isEmpty());
         QString cancelled;
@@ -319,9 +341,7 @@ private slots:
                 cancelled += QLatin1Char(pair.first);
         QCOMPARE(cancelled, expected);
 
-        holder.letGo.store(true);
-        t.join();
-        QCOMPARE(r.load(), expected.contains('W') ? 0 : 1);
+        QCOMPARE(jobs.finish(), expected.contains('W') ? 0 : 1);
     }
 
     void cancelByTypeReachesAllOfTheType()
@@ -363,16 +383,11 @@ private slots:
         }
         DiskAccessController dac;
         ProbeWorker holding(2, 0, 1), waiting(6, 1, 2);
-        Holder holder(dac, holding, 0);  // lets go when cancelled
-        QTRY_COMPARE(holder.granted.load(), 1);
-        GrantLog log;
-        std::atomic<int> r{-1};
-        std::thread t = acquireOnce(dac, waiting, 1, log, r);
-        QTRY_COMPARE(dac.queuedWorkers().size(), 2);
+        HolderAndWaiter jobs(dac, holding, 0, waiting, 1);  // the holder lets go when cancelled
+        QVERIFY(jobs.ready);
         dac.cancelAllAndWait();
         QVERIFY(dac.queuedWorkers().isEmpty());
-        t.join();
-        QCOMPARE(r.load(), 0);
+        QCOMPARE(jobs.finish(), 0);
         QVERIFY(holding.isCancelled() && waiting.isCancelled());
     }
 
