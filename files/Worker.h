@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QObject>
+#include <QRunnable>
+#include <QString>
+
+#include <atomic>
+
+class DiskAccessController;
+
+// Job types; each indexes the fixed list of job names given by Worker::typeName.
+enum WorkerType : int {
+    WorkerSpikeScan = 0,
+    WorkerSpikeSlice = 1,
+    WorkerExtractFile = 2,
+    WorkerExtractSingleCdFile = 3,
+    WorkerExtractSingleSdFile = 4,
+    WorkerExtractEvents = 5,
+    WorkerTimeScan = 6,
+    WorkerTimeSlice = 7,
+    WorkerDataSaver = 8,
+};
+
+// Base of every background job: a QObject for the job's signals and a QRunnable for
+// the global thread pool, which deletes the job when run returns.
+//
+// The cancelled and yield-requested flags are set from other threads and read by the
+// job between blocks of work, so they are atomic. The disk flag and the disk-access
+// count belong to the DiskAccessController and change only under its queue lock;
+// they are atomic as well so that a test or a watcher may read them at any time.
+//
+// A job that has asked a DiskAccessController for the disk stays registered with it
+// until run returns (or the job is destroyed), so that a cancel by type or channel
+// reaches the job between two of its disk requests. That controller must outlive it.
+class Worker : public QObject, public QRunnable
+{
+    Q_OBJECT
+public:
+    // priority is both the disk-queue priority and the QThread::Priority of the pool
+    // thread while the job runs (1 lowest ... 6 time critical).
+    Worker(int type, int channel, int priority);
+    ~Worker() override;
+
+    // Stores a different channel and renames the job; returns false in every case.
+    virtual bool setChannel(int channel);
+    virtual int channel() const;
+    virtual void setHasDiskAccess(bool has);
+    virtual bool hasDiskAccess() const;
+    virtual void setYieldRequested(bool requested);
+    virtual bool yieldRequested() const;
+    // One-way: once cancelled, a job stays cancelled.
+    virtual void cancel();
+    virtual bool isCancelled() const;
+    virtual int priority() const;
+    virtual int type() const;
+    virtual void beginDiskAccess();
+    virtual void endDiskAccess();
+    virtual int diskAccessCount() const;
+    // The job body, run once on the job's pool thread.
+    virtual void doWork() = 0;
+
+    // Names the pool thread after the job, gives it the job's priority, runs doWork.
+    void run() override;
+
+    // Type name, " Ch", channel, " P", priority: "TimeScan Ch12 P2".
+    QString jobName() const;
+    QString typeName() const;
+    // The job name of a WorkerType; empty for a value outside the list.
+    static QString typeName(int type);
+
+private:
+    friend class DiskAccessController;
+    void rebuildJobName();
+    // Leaves the controller's registry of live jobs, if the job is in one.
+    void leaveDiskRegistry();
+
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_yieldRequested{false};
+    std::atomic<bool> m_hasDiskAccess{false};
+    std::atomic<int> m_diskAccessCount{0};
+    const int m_type;
+    const QString m_typeName;
+    int m_channel;
+    const int m_priority;
+    QString m_jobName;
+    // The controller whose registry holds this job; written under that controller's
+    // queue lock.
+    std::atomic<DiskAccessController *> m_diskController{nullptr};
+};
