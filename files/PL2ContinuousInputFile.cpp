@@ -4,50 +4,17 @@
 #include <vector>
 
 PL2ContinuousInputFile::PL2ContinuousInputFile(const QString &path)
-    : ContinuousInputFile(path, Pl2Format)
+    : PL2InputFile<ContinuousInputFile>(path)
 {
 }
 
-PL2ContinuousInputFile::~PL2ContinuousInputFile()
+void PL2ContinuousInputFile::opened()
 {
-    close();
-}
-
-bool PL2ContinuousInputFile::openFile()
-{
-    if (!m_pl2.open(fileName())) {
-        setErrorText(QStringLiteral("Error opening ") + fileName());
-        return false;
-    }
     m_readPositions.fill(0);
-    if (ContinuousInputFile::openFile())
-        return true;
-    // Nothing stays locked or open after a failed opening.
-    m_pl2.close();
-    return false;
 }
 
-void PL2ContinuousInputFile::close()
+void PL2ContinuousInputFile::headersRead()
 {
-    if (!m_pl2.isOpen())
-        return;
-    ContinuousInputFile::close();
-    m_pl2.close();
-}
-
-bool PL2ContinuousInputFile::readHeaders()
-{
-    if (!openFile()) {
-        setErrorText(QStringLiteral("Error opening file"));
-        return false;
-    }
-    const QString error = m_pl2.readChannelHeaders();
-    if (!error.isEmpty()) {
-        setErrorText(error);
-        close();
-        return false;
-    }
-    m_channelCount = m_pl2.channelCount();
     m_readPositions = QVector<qint64>(m_pl2.analogRecordCount(), 0);
     m_sampleCounts = QVector<qint64>(m_channelCount, 0);
     qint64 longest = 0;
@@ -58,8 +25,6 @@ bool PL2ContinuousInputFile::readHeaders()
         longest = std::max(longest, m_sampleCounts[channel]);
     }
     setLength(longest);
-    close();
-    return true;
 }
 
 int PL2ContinuousInputFile::readChannel(int channel, short *destination, qint64 position, int count)

@@ -6,52 +6,8 @@
 #include <cstring>
 
 PL2SpikeInputFile::PL2SpikeInputFile(const QString &path)
-    : SpikeInputFile(path, Pl2Format)
+    : PL2InputFile<SpikeInputFile>(path)
 {
-}
-
-PL2SpikeInputFile::~PL2SpikeInputFile()
-{
-    close();
-}
-
-bool PL2SpikeInputFile::openFile()
-{
-    if (!m_pl2.open(fileName())) {
-        setErrorText(QStringLiteral("Error opening ") + fileName());
-        return false;
-    }
-    if (SpikeInputFile::openFile())
-        return true;
-    // Nothing stays locked or open after a failed opening.
-    m_pl2.close();
-    return false;
-}
-
-void PL2SpikeInputFile::close()
-{
-    if (!m_pl2.isOpen())
-        return;
-    SpikeInputFile::close();
-    m_pl2.close();
-}
-
-bool PL2SpikeInputFile::readHeaders()
-{
-    if (!openFile()) {
-        setErrorText(QStringLiteral("Error opening file"));
-        return false;
-    }
-    const QString error = m_pl2.readChannelHeaders();
-    if (!error.isEmpty()) {
-        setErrorText(error);
-        close();
-        return false;
-    }
-    m_channelCount = m_pl2.channelCount();
-    clearChannelEnds();
-    close();
-    return true;
 }
 
 void PL2SpikeInputFile::loadSpikeChannel(int record)

@@ -1,5 +1,6 @@
 // The NSx reader on byte-exact images of both forms.
 #include "files/NSxInputFile.h"
+#include "support/FixtureDir.h"
 #include "support/LeBytes.h"
 #include "support/NsxFileWriter.h"
 #include "support/SyntheticRecording.h"
@@ -28,16 +29,9 @@ class TestNSxInputFile : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_files = 0;
+    FixtureDir m_dir;
 
-    QString write(const QByteArray &image)
-    {
-        const QString path = m_dir.filePath(QStringLiteral("f%1.ns5").arg(m_files++));
-        if (!LeBytes::writeFile(path, image))
-            qFatal("cannot write fixture");
-        return path;
-    }
+    QString write(const QByteArray &image) { return m_dir.write(image, "ns5"); }
 
     static NsxFileWriter twoChannels()
     {

@@ -1,6 +1,7 @@
 // The NEV reader on byte-exact images.
 #include "files/NevInputFile.h"
 #include "files/SpikeRecord.h"
+#include "support/FixtureDir.h"
 #include "support/LeBytes.h"
 #include "support/NevFileWriter.h"
 #include "support/SyntheticRecording.h"
@@ -11,16 +12,9 @@ class TestNevInputFile : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_files = 0;
+    FixtureDir m_dir;
 
-    QString write(const QByteArray &image)
-    {
-        const QString path = m_dir.filePath(QStringLiteral("f%1.nev").arg(m_files++));
-        if (!LeBytes::writeFile(path, image))
-            qFatal("cannot write fixture");
-        return path;
-    }
+    QString write(const QByteArray &image) { return m_dir.write(image, "nev"); }
 
     static QVector<qint16> ramp(int first)
     {

@@ -2,6 +2,7 @@
 #include "files/PL2ContinuousInputFile.h"
 #include "files/PL2SpikeInputFile.h"
 #include "files/SpikeRecord.h"
+#include "support/FixtureDir.h"
 #include "support/LeBytes.h"
 #include "support/Pl2StandInWriter.h"
 
@@ -69,16 +70,9 @@ class TestPL2InputFile : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_files = 0;
+    FixtureDir m_dir;
 
-    QString write(const QByteArray &image)
-    {
-        const QString path = m_dir.filePath(QStringLiteral("f%1.pl2").arg(m_files++));
-        if (!LeBytes::writeFile(path, image))
-            qFatal("cannot write fixture");
-        return path;
-    }
+    QString write(const QByteArray &image) { return m_dir.write(image, "pl2"); }
 
 private slots:
     void channelTableAndHeaders()
