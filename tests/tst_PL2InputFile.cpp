@@ -6,9 +6,9 @@
 #include "support/LeBytes.h"
 #include "support/Pl2StandInWriter.h"
 
-#include <QSemaphore>
-#include <QThreadPool>
 #include <QtTest>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -332,14 +332,16 @@ private slots:
         QCOMPARE(c.errorText(), QString("Error opening file"));
         QVERIFY(LeBytes::writeFile(path, fourChannels().image()));
 
-        QSemaphore done;
-        bool opened = false;
-        QThreadPool::globalInstance()->start([&] {
-            opened = c.readHeaders();
-            done.release();
-        });
-        QVERIFY2(done.tryAcquire(1, 10000), "the reader stayed locked after a failed opening");
-        QVERIFY(opened);
+        std::packaged_task<bool()> task([&] { return c.readHeaders(); });
+        std::future<bool> opened = task.get_future();
+        std::thread other(std::move(task));
+        const bool finished = opened.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!finished) {
+            other.detach();
+            QFAIL("the reader stayed locked after a failed opening");
+        }
+        other.join();
+        QVERIFY(opened.get());
         QCOMPARE(c.channelCount(), 3);
     }
 };
