@@ -42,6 +42,9 @@ void cascade(const BiquadSection* coefficients, double* w1io, double* w2io,
     }
     for (qint64 i = 0; i < count; ++i) {
         double v = toDouble(samples[i]);
+        // Unrolled also at -O2, so that the states live in registers rather than in
+        // memory on the dependency chain (half the speed otherwise).
+#pragma GCC unroll 6
         for (int s = 0; s < N; ++s) {
             const double w = (v - a2[s] * w2[s]) - a1[s] * w1[s];
             v = b0[s] * w + b1[s] * w1[s] + b2[s] * w2[s];
