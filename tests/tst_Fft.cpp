@@ -57,18 +57,19 @@ private slots:
 void TestFft::concurrentFirstUse()
 {
     const QVector<double> re = randomValues(4096, 1);
-    QVector<QVector<double>> results(4, QVector<double>(2 * re.size()));
+    // std::vector: QVector's shared copies would detach on the threads themselves.
+    std::vector<std::vector<double>> results(4, std::vector<double>(2 * re.size()));
     std::vector<std::thread> threads;
-    for (int t = 0; t < results.size(); ++t) {
+    for (int t = 0; t < int(results.size()); ++t) {
         threads.emplace_back([&, t] {
-            QVector<double>& out = results[t];
+            std::vector<double>& out = results[t];
             fft(re.size(), false, re.constData(), nullptr, out.data(), out.data() + re.size());
         });
     }
     for (std::thread& thread : threads)
         thread.join();
-    for (int t = 1; t < results.size(); ++t)
-        QCOMPARE(results[t], results[0]);
+    for (size_t t = 1; t < results.size(); ++t)
+        QVERIFY(results[t] == results[0]);
     const Complex bin = dftBin(re, {}, 17, false);
     QVERIFY(std::abs(Complex(results[0][17], results[0][re.size() + 17]) - bin) < 1e-7);
 }
