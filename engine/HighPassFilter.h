@@ -15,7 +15,8 @@
 class HighPassFilter
 {
 public:
-    // Settle lengths lie between these bounds by construction of the measurement.
+    // The settle length is measured on the response to a probe of settleProbeLength
+    // samples and is never below minSettleLength.
     static constexpr int minSettleLength = 10;
     static constexpr int settleProbeLength = 8192;
 
