@@ -19,7 +19,7 @@ void spikeGlyph(QPainter &p, QColor colour, qreal scale, QPointF at)
     p.restore();
 }
 
-void clustersGlyph(QPainter &p, qreal scale, QPointF at)
+void clustersGlyph(QPainter &p, qreal scale, QPointF at, const QColor &third)
 {
     p.save();
     p.translate(at);
@@ -29,7 +29,7 @@ void clustersGlyph(QPainter &p, qreal scale, QPointF at)
     p.drawEllipse(QPointF(5, 5.5), 3.4, 3.4);
     p.setBrush(kGreen);
     p.drawEllipse(QPointF(13, 6.5), 3.4, 3.4);
-    p.setBrush(kAccent);
+    p.setBrush(third);
     p.drawEllipse(QPointF(8.5, 13), 3.4, 3.4);
     p.restore();
 }

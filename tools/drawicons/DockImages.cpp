@@ -1,6 +1,8 @@
 // The dock-view icons of the dock tool bar and the principal-component button,
-// 29 x 23. The plot views share one left-and-bottom axis pair in ink, with
-// their data in the accent colour or in unit colours.
+// 29 x 23. A dock button is grey while its dock is hidden and takes the
+// accent look while it is shown, so these icons avoid the accent colour and
+// draw in ink, white and unit colours, which read on both. The plot views
+// share one left-and-bottom axis pair in ink.
 #include "Drawing.h"
 
 namespace {
@@ -43,8 +45,8 @@ void channels(QPainter &p)
     for (int row = 0; row < 3; ++row) {
         const qreal y = 4.5 + 7 * row;
         const QRectF box(2.5, y - 2.5, 5, 5);
-        p.setPen(QPen(row == 1 ? kInk : kAccent, 1.2));
-        p.setBrush(row == 1 ? QBrush(Qt::NoBrush) : QBrush(kAccent));
+        p.setPen(QPen(kInk, 1.2));
+        p.setBrush(row == 1 ? QBrush(Qt::NoBrush) : QBrush(kInk));
         p.drawRoundedRect(box, 1.2, 1.2);
         p.setPen(roundPen(kInk, 1.8));
         p.drawLine(QPointF(11, y), QPointF(row == 2 ? 21 : 26, y));
@@ -53,7 +55,7 @@ void channels(QPainter &p)
 
 void timeLine(QPainter &p)
 {
-    p.setPen(roundPen(kGrey, 1.0));
+    p.setPen(roundPen(kInk, 1.0));
     p.drawLine(QPointF(2, 21), QPointF(27, 21));
     for (qreal x : {2.5, 8.75, 15.0, 21.25, 26.5})
         p.drawLine(QPointF(x, 21), QPointF(x, 19));
@@ -81,12 +83,15 @@ void timeLine(QPainter &p)
     spikes.lineTo(9, 2);
     spikes.lineTo(10.8, 17);
     spikes.lineTo(12.5, 10);
-    spikes.moveTo(17.5, 10);
-    spikes.lineTo(19.2, 4.5);
-    spikes.lineTo(21, 15);
-    spikes.lineTo(23, 10);
-    p.setPen(roundPen(kAccent, 1.6));
+    p.setPen(roundPen(kRed, 1.7));
     p.drawPath(spikes);
+    QPainterPath second;
+    second.moveTo(17.5, 10);
+    second.lineTo(19.2, 4.5);
+    second.lineTo(21, 15);
+    second.lineTo(23, 10);
+    p.setPen(roundPen(kGreen, 1.7));
+    p.drawPath(second);
 }
 
 void frequency(QPainter &p)
@@ -101,12 +106,12 @@ void frequency(QPainter &p)
     area.lineTo(27, kAxisBottom);
     area.lineTo(kAxisLeft + 1, kAxisBottom);
     area.closeSubpath();
-    QColor fill = kAccent;
-    fill.setAlpha(70);
+    QColor fill(Qt::white);
+    fill.setAlpha(190);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawPath(area);
-    p.setPen(roundPen(kAccent, 1.6));
+    p.setPen(roundPen(kInk, 1.6));
     p.setBrush(Qt::NoBrush);
     p.drawPath(curve);
     axes(p);
@@ -114,8 +119,8 @@ void frequency(QPainter &p)
 
 void peakHeights(QPainter &p)
 {
-    bars(p, {3, 7, 12, 15, 11, 6, 3}, 6, 3, 2.2, kAxisBottom - 0.7, kAccent);
-    p.setPen(QPen(kInk, 1.0, Qt::DashLine));
+    bars(p, {3, 7, 12, 15, 11, 6, 3}, 6, 3, 2.2, kAxisBottom - 0.7, kInk);
+    p.setPen(roundPen(kRed, 1.4));
     p.drawLine(QPointF(10.4, 2), QPointF(10.4, kAxisBottom - 1));
     axes(p);
 }
@@ -123,7 +128,7 @@ void peakHeights(QPainter &p)
 void clusters2D(QPainter &p)
 {
     dots(p, kRed, QPointF(10.5, 7.5));
-    dots(p, kAccent, QPointF(21, 6.5));
+    dots(p, kAmber, QPointF(21, 6.5));
     dots(p, kGreen, QPointF(16.5, 14));
     axes(p);
 }
@@ -136,7 +141,7 @@ void clusters3D(QPainter &p)
     p.drawLine(origin, QPointF(27, 15.5));
     p.drawLine(origin, QPointF(3, 21.5));
     dots(p, kRed, QPointF(15, 5), 1.25);
-    dots(p, kAccent, QPointF(23, 7.5), 1.25);
+    dots(p, kAmber, QPointF(23, 7.5), 1.25);
     dots(p, kGreen, QPointF(17.5, 12), 1.25);
 }
 
@@ -158,10 +163,10 @@ QPainterPath waveform(QPointF at, qreal w, qreal h, qreal gain = 1.0)
 
 void units(QPainter &p)
 {
-    const QColor colours[] = {kRed, kGreen, kAccent};
+    const QColor colours[] = {kRed, kGreen, kAmber};
     for (int i = 0; i < 3; ++i) {
         const qreal x = 1.5 + 9 * i;
-        p.setPen(QPen(kGrey, 1.0));
+        p.setPen(QPen(kInk, 1.0));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(x, 1.5, 8, 20), 1.8, 1.8);
         p.setPen(roundPen(colours[i], 1.5));
@@ -177,8 +182,8 @@ void features(QPainter &p)
     p.setBrush(Qt::NoBrush);
     for (const QRectF &c : cells)
         p.drawRoundedRect(c, 1.5, 1.5);
-    bars(p, {2, 5, 7, 4, 2}, cells[0].left() + 1.8, 1.8, 1.4, cells[0].bottom() - 1.2, kAccent);
-    bars(p, {3, 6, 4, 6, 2}, cells[3].left() + 1.8, 1.8, 1.4, cells[3].bottom() - 1.2, kAccent);
+    bars(p, {2, 5, 7, 4, 2}, cells[0].left() + 1.8, 1.8, 1.4, cells[0].bottom() - 1.2, kInk);
+    bars(p, {3, 6, 4, 6, 2}, cells[3].left() + 1.8, 1.8, 1.4, cells[3].bottom() - 1.2, kInk);
     p.setPen(Qt::NoPen);
     const struct { QPointF at; QColor colour; } pts[] = {
         {{18.5, 4.5}, kRed},   {{20, 5.8}, kRed},     {{19, 7}, kRed},     {{24, 7.5}, kGreen},
@@ -194,18 +199,18 @@ void features(QPainter &p)
 void waveForms(QPainter &p)
 {
     p.setBrush(Qt::NoBrush);
-    p.setPen(roundPen(kGrey, 1.0));
-    for (qreal gain : {0.75, 0.88, 1.12})
+    p.setPen(roundPen(QColor(43, 43, 43, 110), 1.1));
+    for (qreal gain : {0.72, 0.86, 1.14})
         p.drawPath(waveform(QPointF(1.5, 2), 26, 19, gain));
-    p.setPen(roundPen(kAccent, 1.8));
+    p.setPen(roundPen(kInk, 1.8));
     p.drawPath(waveform(QPointF(1.5, 2), 26, 19, 1.0));
 }
 
 void crossCorrelograms(QPainter &p)
 {
-    bars(p, {7, 9, 11, 14, 9, 2.5, 9, 14, 11, 9, 7}, 2.6, 2.2, 1.7, 19.5, kAccent);
-    p.setPen(QPen(kInk, 1.0, Qt::DashLine));
-    p.drawLine(QPointF(14.5, 2), QPointF(14.5, 19));
+    bars(p, {7, 9, 11, 14, 9, 2.5, 9, 14, 11, 9, 7}, 2.6, 2.2, 1.7, 19.5, kInk);
+    p.setPen(QPen(kRed, 1.0, Qt::DashLine));
+    p.drawLine(QPointF(14.5, 2), QPointF(14.5, 15));
     p.setPen(roundPen(kInk, 1.4));
     p.drawLine(QPointF(2, 20.5), QPointF(27, 20.5));
 }

@@ -45,7 +45,7 @@ void arcArrow(QPainter &p, QPointF c, qreal r, qreal startDeg, qreal spanDeg, co
 
 // Glyphs on an 18 x 18 grid, placed at `at` and scaled by `scale`.
 void spikeGlyph(QPainter &p, QColor colour, qreal scale = 1.0, QPointF at = QPointF(0, 0));
-void clustersGlyph(QPainter &p, qreal scale = 1.0, QPointF at = QPointF(0, 0));
+void clustersGlyph(QPainter &p, qreal scale = 1.0, QPointF at = QPointF(0, 0), const QColor &third = kAccent);
 
 // The image families, each with its names and sizes.
 QVector<Image> channelStateImages();

@@ -1,7 +1,8 @@
 // Small images of buttons and tool bars: the float button, the add and remove
 // buttons, the cancel icon, the point sizes and the 22 x 22 tool icons. Icons
 // shown on slider cells stand out on both the grey and the accent cell, so
-// they draw in ink with white; Reset sits on an accent button and is white.
+// they draw in ink, white and unit colours; Reset sits on an accent button and
+// is white.
 #include "Drawing.h"
 
 namespace {
@@ -167,7 +168,7 @@ QVector<Image> toolImages()
         {"Point1.png", cell, point(2.5)},
         {"Point2.png", cell, point(3.75)},
         {"Point3.png", cell, point(5.5)},
-        {"Clusters.png", tool, [](QPainter &p) { clustersGlyph(p, 1.15, QPointF(0.6, 0.4)); }},
+        {"Clusters.png", tool, [](QPainter &p) { clustersGlyph(p, 1.15, QPointF(0.6, 0.4), kAmber); }},
         {"Reset.png", tool, reset},
         {"Rotate.png", tool, rotate},
         {"Select.png", tool, selectPoints},
