@@ -11,13 +11,8 @@ const qreal kStroke = 4.0;
 // A sheet with its top right corner folded.
 QPainterPath sheet(const QRectF &r, qreal fold)
 {
-    QPainterPath path;
-    path.moveTo(r.left(), r.top());
-    path.lineTo(r.right() - fold, r.top());
-    path.lineTo(r.right(), r.top() + fold);
-    path.lineTo(r.right(), r.bottom());
-    path.lineTo(r.left(), r.bottom());
-    path.closeSubpath();
+    const QPainterPath path = polyline({{r.left(), r.top()}, {r.right() - fold, r.top()},
+        {r.right(), r.top() + fold}, {r.right(), r.bottom()}, {r.left(), r.bottom()}}, true);
     return path;
 }
 
@@ -30,10 +25,8 @@ void documents(QPainter &p)
     p.setPen(roundPen(kInk, kStroke));
     p.drawPath(sheet(front, 10));
     p.setBrush(Qt::NoBrush);
-    QPainterPath corner;
-    corner.moveTo(front.right() - 10, front.top());
-    corner.lineTo(front.right() - 10, front.top() + 10);
-    corner.lineTo(front.right(), front.top() + 10);
+    const QPainterPath corner = polyline({{front.right() - 10, front.top()},
+        {front.right() - 10, front.top() + 10}, {front.right(), front.top() + 10}});
     p.drawPath(corner);
     p.setPen(roundPen(kAccent, 3.5));
     for (int i = 0; i < 3; ++i)
@@ -43,14 +36,7 @@ void documents(QPainter &p)
 // The back of a folder: body with its tab.
 QPainterPath folderBack()
 {
-    QPainterPath path;
-    path.moveTo(6, 50);
-    path.lineTo(6, 13);
-    path.lineTo(24, 13);
-    path.lineTo(30, 19);
-    path.lineTo(54, 19);
-    path.lineTo(54, 50);
-    path.closeSubpath();
+    const QPainterPath path = polyline({{6, 50}, {6, 13}, {24, 13}, {30, 19}, {54, 19}, {54, 50}}, true);
     return path;
 }
 
@@ -59,12 +45,7 @@ void openFolder(QPainter &p)
     p.setPen(roundPen(kInk, kStroke));
     p.setBrush(Qt::NoBrush);
     p.drawPath(folderBack());
-    QPainterPath flap;
-    flap.moveTo(16, 29);
-    flap.lineTo(62, 29);
-    flap.lineTo(54, 53);
-    flap.lineTo(6, 53);
-    flap.closeSubpath();
+    const QPainterPath flap = polyline({{16, 29}, {62, 29}, {54, 53}, {6, 53}}, true);
     p.setPen(roundPen(kAccent, kStroke));
     p.setBrush(kAccent);
     p.drawPath(flap);
@@ -88,13 +69,7 @@ void closeFolder(QPainter &p)
 
 void save(QPainter &p)
 {
-    QPainterPath body;
-    body.moveTo(8, 8);
-    body.lineTo(46, 8);
-    body.lineTo(56, 18);
-    body.lineTo(56, 56);
-    body.lineTo(8, 56);
-    body.closeSubpath();
+    const QPainterPath body = polyline({{8, 8}, {46, 8}, {56, 18}, {56, 56}, {8, 56}}, true);
     p.setPen(roundPen(kInk, kStroke));
     p.setBrush(Qt::white);
     p.drawPath(body);
@@ -118,9 +93,7 @@ void turnArrow(QPainter &p, bool forward)
         p.translate(64, 0);
         p.scale(-1, 1);
     }
-    QPainterPath arc;
-    arc.moveTo(22, 24);
-    arc.lineTo(36, 24);
+    QPainterPath arc = polyline({{22, 24}, {36, 24}});
     arc.cubicTo(48, 24, 56, 32, 56, 41);
     arc.cubicTo(56, 50, 48, 56, 38, 56);
     arc.lineTo(30, 56);
@@ -178,17 +151,8 @@ void logo(QPainter &p)
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(tile, 17, 17);
-    QPainterPath trace;
-    trace.moveTo(10, 44);
-    trace.lineTo(21, 44);
-    trace.lineTo(25, 40);
-    trace.lineTo(29, 47);
-    trace.lineTo(35, 15);
-    trace.lineTo(43, 62);
-    trace.lineTo(48, 38);
-    trace.lineTo(52, 46);
-    trace.lineTo(56, 44);
-    trace.lineTo(67, 44);
+    const QPainterPath trace = polyline({{10, 44}, {21, 44}, {25, 40}, {29, 47}, {35, 15}, {43, 62}, {48, 38},
+        {52, 46}, {56, 44}, {67, 44}});
     p.setPen(roundPen(Qt::white, 5));
     p.setBrush(Qt::NoBrush);
     p.drawPath(trace);
@@ -199,7 +163,8 @@ void logo(QPainter &p)
 }
 
 // The vertical tab that opens the Options dock: the button gradients of the
-// palette, and the caption reading upwards.
+// palette (app/UiPalette.cpp holds the same values), and the caption reading
+// upwards.
 Drawing optionsTab(QColor top, QColor bottom, QColor frame, QColor text)
 {
     return [=](QPainter &p) {
@@ -212,10 +177,7 @@ Drawing optionsTab(QColor top, QColor bottom, QColor frame, QColor text)
         p.drawRoundedRect(r, 11, 11);
         p.setPen(roundPen(text, 4));
         p.setBrush(Qt::NoBrush);
-        QPainterPath chevron;
-        chevron.moveTo(24.5, 17);
-        chevron.lineTo(33.5, 26);
-        chevron.lineTo(24.5, 35);
+        const QPainterPath chevron = polyline({{24.5, 17}, {33.5, 26}, {24.5, 35}});
         p.drawPath(chevron);
         p.save();
         p.translate(29.5, 98);

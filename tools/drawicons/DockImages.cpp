@@ -14,11 +14,7 @@ void axes(QPainter &p)
 {
     p.setPen(roundPen(kInk, 1.4));
     p.setBrush(Qt::NoBrush);
-    QPainterPath l;
-    l.moveTo(kAxisLeft, 2);
-    l.lineTo(kAxisLeft, kAxisBottom);
-    l.lineTo(27, kAxisBottom);
-    p.drawPath(l);
+    p.drawPath(polyline({{kAxisLeft, 2}, {kAxisLeft, kAxisBottom}, {27, kAxisBottom}}));
 }
 
 void dots(QPainter &p, const QColor &colour, QPointF centre, qreal radius = 1.35)
@@ -59,39 +55,16 @@ void timeLine(QPainter &p)
     p.drawLine(QPointF(2, 21), QPointF(27, 21));
     for (qreal x : {2.5, 8.75, 15.0, 21.25, 26.5})
         p.drawLine(QPointF(x, 21), QPointF(x, 19));
-    const QPointF noise[] = {{2, 10}, {4, 9}, {5.5, 11}, {7, 10}};
-    QPainterPath trace;
-    trace.moveTo(noise[0]);
-    for (const QPointF &pt : noise)
-        trace.lineTo(pt);
     p.setPen(roundPen(kInk, 1.5));
     p.setBrush(Qt::NoBrush);
-    QPainterPath rest;
-    rest.moveTo(12.5, 10);
-    rest.lineTo(14.5, 9);
-    rest.lineTo(16, 11);
-    rest.lineTo(17.5, 10);
-    QPainterPath tail;
-    tail.moveTo(23, 10);
-    tail.lineTo(25, 9.5);
-    tail.lineTo(27, 10);
-    p.drawPath(trace);
-    p.drawPath(rest);
-    p.drawPath(tail);
-    QPainterPath spikes;
-    spikes.moveTo(7, 10);
-    spikes.lineTo(9, 2);
-    spikes.lineTo(10.8, 17);
-    spikes.lineTo(12.5, 10);
+    p.drawPath(polyline({{2, 10}, {4, 9}, {5.5, 11}, {7, 10}}));
+    p.drawPath(polyline({{12.5, 10}, {14.5, 9}, {16, 11}, {17.5, 10}}));
+    p.drawPath(polyline({{23, 10}, {25, 9.5}, {27, 10}}));
+    // Two detected spikes, in the colours of the units they were sorted into.
     p.setPen(roundPen(kRed, 1.7));
-    p.drawPath(spikes);
-    QPainterPath second;
-    second.moveTo(17.5, 10);
-    second.lineTo(19.2, 4.5);
-    second.lineTo(21, 15);
-    second.lineTo(23, 10);
+    p.drawPath(polyline({{7, 10}, {9, 2}, {10.8, 17}, {12.5, 10}}));
     p.setPen(roundPen(kGreen, 1.7));
-    p.drawPath(second);
+    p.drawPath(polyline({{17.5, 10}, {19.2, 4.5}, {21, 15}, {23, 10}}));
 }
 
 void frequency(QPainter &p)

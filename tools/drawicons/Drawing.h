@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <initializer_list>
 
 const QColor kAccent("#009FE3");
 const QColor kInk("#2B2B2B");
@@ -35,6 +36,8 @@ struct Image
 
 // A round-capped, round-joined pen.
 QPen roundPen(const QColor &colour, qreal width);
+// The path through `points`, closed back to the first when `closed`.
+QPainterPath polyline(std::initializer_list<QPointF> points, bool closed = false);
 // A bold face of kFontFamily at a pixel size.
 QFont boldFont(int pixelSize);
 

@@ -96,15 +96,8 @@ void selectPoints(QPainter &p)
     p.setBrush(kInk);
     for (const QPointF &d : {QPointF(6, 6), QPointF(9, 9), QPointF(12, 6)})
         p.drawEllipse(d, 1.3, 1.3);
-    QPainterPath cursor;
-    cursor.moveTo(11, 9);
-    cursor.lineTo(11, 20.5);
-    cursor.lineTo(13.8, 17.8);
-    cursor.lineTo(15.8, 21.5);
-    cursor.lineTo(17.6, 20.6);
-    cursor.lineTo(15.8, 17);
-    cursor.lineTo(19.5, 16.6);
-    cursor.closeSubpath();
+    const QPainterPath cursor = polyline({{11, 9}, {11, 20.5}, {13.8, 17.8}, {15.8, 21.5}, {17.6, 20.6},
+        {15.8, 17}, {19.5, 16.6}}, true);
     p.setPen(QPen(Qt::white, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(kInk);
     p.drawPath(cursor);
@@ -116,13 +109,7 @@ void pencil(QPainter &p)
     p.rotate(45);
     p.setPen(roundPen(kInk, 1.5));
     p.setBrush(Qt::white);
-    QPainterPath body;
-    body.moveTo(-3, -9);
-    body.lineTo(3, -9);
-    body.lineTo(3, 5);
-    body.lineTo(0, 10.5);
-    body.lineTo(-3, 5);
-    body.closeSubpath();
+    const QPainterPath body = polyline({{-3, -9}, {3, -9}, {3, 5}, {0, 10.5}, {-3, 5}}, true);
     p.drawPath(body);
     p.setBrush(kInk);
     p.drawRect(QRectF(-3, -9, 6, 3));
