@@ -823,9 +823,9 @@ void ChannelData::resetTimeWindow()
 void ChannelData::placeTimeWindow(quint64 position, int kind)
 {
     const quint64 n4 = m_ctx->samplesToDisplay;
-    if (kind != 2 && kind != 3)
-        return;
-    if (m_end >= m_start && m_end - m_start < n4) {
+    if (kind != 2 && kind != 3) {
+        // The window stays where it is.
+    } else if (m_end >= m_start && m_end - m_start < n4) {
         // A channel shorter than the window is shown whole.
         m_timelineStart = m_start;
         m_timelineEnd = m_end;
