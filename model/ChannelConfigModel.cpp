@@ -126,15 +126,42 @@ void ChannelConfigModel::run(const Pending &pending)
 void ChannelConfigModel::emitDataChanged(int firstRow, int firstColumn, int lastRow, int lastColumn,
                                          quint64 generation)
 {
-    auto emitNow = [=] {
-        if (generation != m_generation.load() || firstRow < 0 || lastRow >= rowCount())
-            return;
-        emit dataChanged(index(firstRow, firstColumn), index(lastRow, lastColumn), {Qt::DisplayRole});
-    };
-    if (QThread::currentThread() == thread())
-        emitNow();
-    else
-        QMetaObject::invokeMethod(this, emitNow, Qt::QueuedConnection);
+    const CellRange range{firstRow, firstColumn, lastRow, lastColumn, generation};
+    if (QThread::currentThread() == thread()) {
+        emitRange(range);
+        return;
+    }
+    // From another thread: gathered, without repeats, until the GUI thread
+    // runs one flush, so that a busy job cannot flood its event queue.
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        if (!m_pendingRanges.contains(range))
+            m_pendingRanges.append(range);
+        post = !m_flushQueued;
+        m_flushQueued = true;
+    }
+    if (post)
+        QMetaObject::invokeMethod(this, [this] { flushPendingRanges(); }, Qt::QueuedConnection);
+}
+
+void ChannelConfigModel::flushPendingRanges()
+{
+    QVector<CellRange> ranges;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        ranges.swap(m_pendingRanges);
+        m_flushQueued = false;
+    }
+    for (const CellRange &range : qAsConst(ranges))
+        emitRange(range);
+}
+
+void ChannelConfigModel::emitRange(const CellRange &r)
+{
+    if (r.generation != m_generation.load() || r.firstRow < 0 || r.lastRow >= rowCount())
+        return;
+    emit dataChanged(index(r.firstRow, r.firstColumn), index(r.lastRow, r.lastColumn), {Qt::DisplayRole});
 }
 
 bool ChannelConfigModel::isCurrentLive(int channel, quint64 generation) const

@@ -173,7 +173,21 @@ private:
     // Takes the recorded effects; the caller lets the lock go, then runs them.
     Pending takeEffects();
     void run(const Pending &pending);
+    struct CellRange
+    {
+        int firstRow, firstColumn, lastRow, lastColumn;
+        quint64 generation;
+        bool operator==(const CellRange &o) const
+        {
+            return firstRow == o.firstRow && firstColumn == o.firstColumn && lastRow == o.lastRow
+                && lastColumn == o.lastColumn && generation == o.generation;
+        }
+    };
+    // dataChanged on the GUI thread: at once there, else queued to it.
     void emitDataChanged(int firstRow, int firstColumn, int lastRow, int lastColumn, quint64 generation);
+    void flushPendingRanges();
+    // GUI thread: emits unless the range belongs to another session or lies outside the rows.
+    void emitRange(const CellRange &range);
     bool isCurrentLive(int channel, quint64 generation) const;
     void resetTree(bool bumpGeneration);
 
@@ -185,4 +199,8 @@ private:
     bool m_gapMapStale = true;
     QString m_version;
     std::unique_ptr<BatchQ> m_batchQ;
+    // Guards only the ranges waiting for the GUI thread; never held with m_lock.
+    std::mutex m_pendingLock;
+    QVector<CellRange> m_pendingRanges;
+    bool m_flushQueued = false;
 };
