@@ -170,6 +170,20 @@ bool ChannelConfigModel::isCurrentLive(int channel, quint64 generation) const
     return isLiveGeneration(generation) && channel == m_current.load() && channelAt(channel) != nullptr;
 }
 
+template <typename F>
+void ChannelConfigModel::withCurrentChannel(F apply)
+{
+    Pending effects;
+    {
+        Lock lock(m_lock);
+        refreshPreferences();
+        if (ChannelData *c = channelAt(m_current))
+            apply(c);
+        effects = takeEffects();
+    }
+    run(effects);
+}
+
 // ---- item model -------------------------------------------------------------
 
 QModelIndex ChannelConfigModel::index(int row, int column, const QModelIndex &parent) const
@@ -464,15 +478,7 @@ void ChannelConfigModel::setSpikeTimeline(int channel, quint64 tsStart, quint64 
 
 void ChannelConfigModel::moveCurrentSlice(quint64 position, int kind)
 {
-    Pending effects;
-    {
-        Lock lock(m_lock);
-        refreshPreferences();
-        if (ChannelData *c = channelAt(m_current))
-            c->moveSlice(position, kind);
-        effects = takeEffects();
-    }
-    run(effects);
+    withCurrentChannel([=](ChannelData *c) { c->moveSlice(position, kind); });
 }
 
 void ChannelConfigModel::setFilePauses(const PauseMap &pauses)
@@ -749,38 +755,15 @@ void ChannelConfigModel::slotUpdateChannel(int channel)
 
 void ChannelConfigModel::slotUpdatePCA()
 {
-    Pending effects;
-    {
-        Lock lock(m_lock);
-        if (ChannelData *c = channelAt(m_current))
-            c->requestPcaUpdate();
-        effects = takeEffects();
-    }
-    run(effects);
+    withCurrentChannel([](ChannelData *c) { c->requestPcaUpdate(); });
 }
 
 void ChannelConfigModel::slotMaxDisplayedSamplesChanged()
 {
-    Pending effects;
-    {
-        Lock lock(m_lock);
-        refreshPreferences();
-        if (ChannelData *c = channelAt(m_current))
-            c->onDisplayedSamplesChanged();
-        effects = takeEffects();
-    }
-    run(effects);
+    withCurrentChannel([](ChannelData *c) { c->onDisplayedSamplesChanged(); });
 }
 
 void ChannelConfigModel::slotMaxDisplayedWaveformsChanged()
 {
-    Pending effects;
-    {
-        Lock lock(m_lock);
-        refreshPreferences();
-        if (ChannelData *c = channelAt(m_current))
-            c->onDisplayedWaveformsChanged();
-        effects = takeEffects();
-    }
-    run(effects);
+    withCurrentChannel([](ChannelData *c) { c->onDisplayedWaveformsChanged(); });
 }

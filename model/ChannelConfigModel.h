@@ -189,6 +189,9 @@ private:
     // GUI thread: emits unless the range belongs to another session or lies outside the rows.
     void emitRange(const CellRange &range);
     bool isCurrentLive(int channel, quint64 generation) const;
+    // Runs apply on the current channel under the lock, then what it set off.
+    template <typename F>
+    void withCurrentChannel(F apply);
     void resetTree(bool bumpGeneration);
 
     mutable std::mutex m_lock;
