@@ -1,5 +1,7 @@
 // Entry point of Kivo Workbench. Until the main window exists, the program
 // brings up its core services and exits cleanly.
+#include "model/ChannelConfigModel.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -10,6 +12,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Quarnvale Instruments"));
     QCoreApplication::setApplicationName(QStringLiteral("Kivo Workbench"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.2.0"));
+    ChannelConfigModel::instance(); // registers the shared meta types
 
     QTextStream(stdout) << QCoreApplication::applicationName() << ' '
                         << QCoreApplication::applicationVersion() << ": core started\n";

@@ -1,5 +1,7 @@
 #include "model/ConfigModel.h"
 
+#include "model/ChannelConfigModel.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -52,10 +54,33 @@ QString clampedCount(const QString &text, qulonglong low, qulonglong high, const
 
 } // namespace
 
+std::atomic<ConfigModel *> ConfigModel::s_instance{nullptr};
+
 ConfigModel *ConfigModel::instance()
 {
-    static ConfigModel *model = new ConfigModel;
+    static ConfigModel *model = [] {
+        auto *m = new ConfigModel;
+        // The channel model resizes the displayed slices when these change.
+        connect(m, &ConfigModel::numDisplayedSamplesChanged, ChannelConfigModel::instance(),
+                &ChannelConfigModel::slotMaxDisplayedSamplesChanged);
+        connect(m, &ConfigModel::numDisplayedWaveformsChanged, ChannelConfigModel::instance(),
+                &ChannelConfigModel::slotMaxDisplayedWaveformsChanged);
+        s_instance = m;
+        return m;
+    }();
     return model;
+}
+
+qulonglong ConfigModel::numberSamplesToDisplay()
+{
+    const ConfigModel *m = s_instance.load();
+    return m ? m->numSamplesToDisplay() : 3600000;
+}
+
+qulonglong ConfigModel::numberSpikesToDisplay()
+{
+    const ConfigModel *m = s_instance.load();
+    return m ? m->numSpikesToDisplay() : 10000;
 }
 
 QString ConfigModel::documentsFolder()

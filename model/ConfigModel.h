@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QStandardItemModel>
 #include <QStringList>
+#include <atomic>
 #include <mutex>
 
 class ConfigModel : public QStandardItemModel
@@ -65,6 +66,10 @@ public:
     // Columns 4 and 5 as numbers. Safe from any thread.
     qulonglong numSamplesToDisplay() const;
     qulonglong numSpikesToDisplay() const;
+    // The same of the one model, or the defaults while it does not exist yet
+    // (the channel model is made first and reads them). Safe from any thread.
+    static qulonglong numberSamplesToDisplay();
+    static qulonglong numberSpikesToDisplay();
 
     bool load(const QString &folder);
     // Creates the folder when it is missing.
@@ -80,6 +85,8 @@ protected:
 
 private:
     void refreshCachedValue(int column);
+
+    static std::atomic<ConfigModel *> s_instance;
 
     mutable std::mutex m_lock; // guards the three copies below
     QList<QColor> m_colors;
