@@ -14,6 +14,126 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
 
+// The products over all spikes are written out column by column. At d <= 17
+// and N <= 5000 a threaded BLAS spends more on waking its threads than it
+// saves, competes with the other sorting jobs, and the temporaries of the
+// matrix expressions cost more than the arithmetic.
+
+// (x_i - mean)' P (x_i - mean) for every column of X, P symmetric (only its
+// upper triangle is read).
+arma::vec quadraticForms(const arma::mat &X, const arma::vec &mean, const arma::mat &P)
+{
+    const arma::uword d = X.n_rows;
+    arma::vec result(X.n_cols);
+    arma::vec diff(d);
+    for (arma::uword i = 0; i < X.n_cols; ++i) {
+        const double *x = X.colptr(i);
+        for (arma::uword r = 0; r < d; ++r)
+            diff[r] = x[r] - mean[r];
+        double sum = 0.0;
+        for (arma::uword c = 0; c < d; ++c) {
+            const double *column = P.colptr(c);
+            double offDiagonal = 0.0;
+            for (arma::uword r = 0; r < c; ++r)
+                offDiagonal += column[r] * diff[r];
+            sum += diff[c] * (column[c] * diff[c] + 2.0 * offDiagonal);
+        }
+        result[i] = sum;
+    }
+    return result;
+}
+
+// sum_i w_i x_i.
+arma::vec weightedSum(const arma::mat &X, const arma::vec &weights)
+{
+    arma::vec sum(X.n_rows, arma::fill::zeros);
+    for (arma::uword i = 0; i < X.n_cols; ++i) {
+        const double *x = X.colptr(i);
+        const double w = weights[i];
+        for (arma::uword r = 0; r < X.n_rows; ++r)
+            sum[r] += w * x[r];
+    }
+    return sum;
+}
+
+// sum_i w_i (x_i - mean)(x_i - mean)'.
+arma::mat weightedScatter(const arma::mat &X, const arma::vec &mean, const arma::vec &weights)
+{
+    const arma::uword d = X.n_rows;
+    arma::mat scatter(d, d, arma::fill::zeros);
+    arma::vec diff(d);
+    for (arma::uword i = 0; i < X.n_cols; ++i) {
+        const double *x = X.colptr(i);
+        for (arma::uword r = 0; r < d; ++r)
+            diff[r] = x[r] - mean[r];
+        for (arma::uword c = 0; c < d; ++c) {
+            const double a = weights[i] * diff[c];
+            double *column = scatter.colptr(c);
+            for (arma::uword r = 0; r <= c; ++r)
+                column[r] += a * diff[r];
+        }
+    }
+    return arma::symmatu(scatter);
+}
+
+// The weight updates divide w_j f_j(x_i) by p(x_i) many times over. Each
+// spike's densities are scaled by the largest one among the components that
+// have weight (so at least one scaled density is 1 and p does not underflow);
+// the scale cancels in the quotient, and no exponential is needed per pass.
+struct ScaledDensities
+{
+    arma::mat values; // active component x spike
+
+    void rebuild(const std::vector<TDistributionComponent *> &active, arma::uword n)
+    {
+        const arma::uword k = active.size();
+        arma::vec largest(n);
+        largest.fill(kMinusInfinity);
+        for (const TDistributionComponent *c : active) {
+            if (!(c->weight > 0.0))
+                continue;
+            for (arma::uword i = 0; i < n; ++i) {
+                const double v = c->logDensity[i];
+                if (std::isnan(v) || v > largest[i])
+                    largest[i] = std::isnan(largest[i]) ? largest[i] : v;
+            }
+        }
+        values.set_size(k, n);
+        for (arma::uword i = 0; i < n; ++i) {
+            for (arma::uword j = 0; j < k; ++j) {
+                const bool used = active[j]->weight > 0.0 && std::isfinite(largest[i]);
+                values(j, i) = used ? std::exp(active[j]->logDensity[i] - largest[i]) : 0.0;
+            }
+        }
+    }
+
+    // p(x_i) in the scale of spike i.
+    arma::vec mixture(const std::vector<TDistributionComponent *> &active) const
+    {
+        arma::vec weights(active.size());
+        for (arma::uword j = 0; j < active.size(); ++j)
+            weights[j] = active[j]->weight;
+        arma::vec p(values.n_cols);
+        for (arma::uword i = 0; i < values.n_cols; ++i) {
+            const double *column = values.colptr(i);
+            double sum = 0.0;
+            for (arma::uword j = 0; j < values.n_rows; ++j)
+                sum += weights[j] * column[j];
+            p[i] = sum;
+        }
+        return p;
+    }
+
+    // sum_i w_j f_j(x_i) / p(x_i).
+    double share(arma::uword j, double weight, const arma::vec &p) const
+    {
+        double sum = 0.0;
+        for (arma::uword i = 0; i < values.n_cols; ++i)
+            sum += values(j, i) / p[i];
+        return weight * sum;
+    }
+};
+
 } // namespace
 
 TDistributionModel::TDistributionModel(const arma::mat &X, DebugOutput debugOutput)
@@ -40,8 +160,7 @@ void TDistributionModel::initialiseComponents(double f, const arma::mat &centres
         c.mean = centres.col(j);
         c.weight = 1.0 / double(k);
         // Every spike weighs 1/k; the sum of the weights, N/k, cancels it.
-        const arma::mat diff = X.each_col() - c.mean;
-        c.covariance = diff * diff.t() / double(N);
+        c.covariance = weightedScatter(X, c.mean, arma::ones<arma::vec>(N)) / double(N);
         tDistributionDensity(c);
         active.push_back(&c);
     }
@@ -65,9 +184,7 @@ arma::mat TDistributionModel::pseudoInverse(const arma::mat &covariance) const
 
 arma::vec TDistributionModel::mahalanobisDistances(const arma::vec &mean, const arma::mat &covariance) const
 {
-    const arma::mat inverse = pseudoInverse(covariance);
-    const arma::mat diff = X.each_col() - mean;
-    return arma::sum(diff % (inverse * diff), 0).t();
+    return quadraticForms(X, mean, pseudoInverse(covariance));
 }
 
 double TDistributionModel::mahalanobisDistance(const arma::vec &x, const arma::vec &mean,
@@ -152,13 +269,15 @@ void TDistributionModel::expectationStep()
 void TDistributionModel::updateWeights()
 {
     const double n = double(N);
+    ScaledDensities densities;
+    densities.rebuild(active, N);
     if (phase == 0) {
-        const arma::vec logMixture = logMixtureDensity();
-        std::vector<double> updated;
-        for (const TDistributionComponent *c : active)
-            updated.push_back(c->weight > 0.0 ? arma::mean(arma::exp(std::log(c->weight) + c->logDensity - logMixture))
-                                              : 0.0);
-        for (size_t j = 0; j < active.size(); ++j)
+        // Every weight from the same p.
+        const arma::vec p = densities.mixture(active);
+        std::vector<double> updated(active.size());
+        for (arma::uword j = 0; j < active.size(); ++j)
+            updated[j] = densities.share(j, active[j]->weight, p) / n;
+        for (arma::uword j = 0; j < active.size(); ++j)
             active[j]->weight = updated[j];
         return;
     }
@@ -170,19 +289,19 @@ void TDistributionModel::updateWeights()
     // The fixed-point iteration normally settles in a few passes; the bound
     // keeps weights that became NaN from spinning forever.
     for (int pass = 0; pass < maxWeightPasses; ++pass) {
-        arma::vec logMixture = logMixtureDensity();
+        arma::vec p = densities.mixture(active);
         bool anyPositive = false;
-        for (size_t j = 0; j < active.size(); ++j) {
+        for (arma::uword j = 0; j < active.size(); ++j) {
             TDistributionComponent &c = *active[j];
             if (!(c.weight > 0.0))
                 continue;
             old[j] = c.weight;
-            const double s = arma::accu(arma::exp(std::log(c.weight) + c.logDensity - logMixture));
-            c.weight = (s - penalty / 2.0) / (n - penalty * live / 2.0);
+            c.weight = (densities.share(j, c.weight, p) - penalty / 2.0) / (n - penalty * live / 2.0);
             if (c.weight < 0.0) {
                 c.weight = 0.0;
                 old[j] = 0.0;
-                logMixture = logMixtureDensity();
+                densities.rebuild(active, N);
+                p = densities.mixture(active);
                 live -= 1.0;
             } else if (c.weight > 0.0) {
                 anyPositive = true;
@@ -244,9 +363,8 @@ void TDistributionModel::componentMaximisation(TDistributionComponent &c)
 {
     const arma::vec &weights = c.weightedResponsibility;
     const double S = arma::accu(weights);
-    c.mean = X * weights / S;
-    const arma::mat diff = X.each_col() - c.mean;
-    c.covariance = (diff.each_row() % weights.t()) * diff.t() / S;
+    c.mean = weightedSum(X, weights) / S;
+    c.covariance = weightedScatter(X, c.mean, weights) / S;
     if (!repairCovariance(c.covariance))
         throw std::runtime_error("Error in det()");
     tDistributionDensity(c);

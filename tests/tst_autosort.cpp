@@ -261,7 +261,7 @@ private slots:
         QTest::addColumn<qlonglong>("units");
         QTest::addColumn<double>("factor");
         QTest::newRow("one unit") << 0 << 1ll << 0.0;
-        QTest::newRow("one unit per spike") << 0 << 20ll << 0.0;
+        QTest::newRow("one unit per spike") << 0 << 200ll << 0.0;
         QTest::newRow("large penalty factor") << 2 << 0ll << 1e3;
     }
     void boundarySettingsAccepted()
@@ -271,14 +271,14 @@ private slots:
         QFETCH(qlonglong, units);
         QFETCH(double, factor);
         arma::arma_rng::set_seed(8);
-        const arma::mat X = arma::randu<arma::mat>(3, 20);
+        const arma::mat X = arma::randu<arma::mat>(3, 200);
         SortSettings settings;
         settings.unitCount = units;
         settings.penaltyFactor = factor;
         const SortRunListPtr list = buildSortRuns(method, X, 0, arma::mat(), settings);
         QVERIFY2(list->errorText.isEmpty(), qPrintable(list->errorText));
         QCOMPARE(list->runs.size(), size_t(1));
-        QCOMPARE(list->runs.front().labels.n_elem, arma::uword(20));
+        QCOMPARE(list->runs.front().labels.n_elem, arma::uword(200));
     }
 };
 
