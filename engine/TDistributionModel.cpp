@@ -76,6 +76,26 @@ arma::mat weightedScatter(const arma::mat &X, const arma::vec &mean, const arma:
     return arma::symmatu(scatter);
 }
 
+// For every spike the largest log w_j + log f_j(x_i) (withWeights) or
+// log f_j(x_i) over the components that have weight; NaN when any such term
+// is NaN, minus infinity when no component has weight.
+arma::vec largestLogTerms(const std::vector<TDistributionComponent *> &active, arma::uword n, bool withWeights)
+{
+    arma::vec largest(n);
+    largest.fill(kMinusInfinity);
+    for (const TDistributionComponent *c : active) {
+        if (!(c->weight > 0.0))
+            continue;
+        const double logWeight = withWeights ? std::log(c->weight) : 0.0;
+        for (arma::uword i = 0; i < n; ++i) {
+            const double term = logWeight + c->logDensity[i];
+            if (std::isnan(term) || term > largest[i])
+                largest[i] = std::isnan(largest[i]) ? largest[i] : term;
+        }
+    }
+    return largest;
+}
+
 // The weight updates divide w_j f_j(x_i) by p(x_i) many times over. Each
 // spike's densities are scaled by the largest one among the components that
 // have weight (so at least one scaled density is 1 and p does not underflow);
@@ -87,17 +107,7 @@ struct ScaledDensities
     void rebuild(const std::vector<TDistributionComponent *> &active, arma::uword n)
     {
         const arma::uword k = active.size();
-        arma::vec largest(n);
-        largest.fill(kMinusInfinity);
-        for (const TDistributionComponent *c : active) {
-            if (!(c->weight > 0.0))
-                continue;
-            for (arma::uword i = 0; i < n; ++i) {
-                const double v = c->logDensity[i];
-                if (std::isnan(v) || v > largest[i])
-                    largest[i] = std::isnan(largest[i]) ? largest[i] : v;
-            }
-        }
+        const arma::vec largest = largestLogTerms(active, n, false);
         values.set_size(k, n);
         for (arma::uword i = 0; i < n; ++i) {
             for (arma::uword j = 0; j < k; ++j) {
@@ -217,19 +227,7 @@ void TDistributionModel::tDistributionDensity(TDistributionComponent &c)
 arma::vec TDistributionModel::logMixtureDensity() const
 {
     // log sum_j w_j f_j, shifted by the largest term so that nothing underflows.
-    arma::vec largest(N);
-    largest.fill(kMinusInfinity);
-    for (const TDistributionComponent *c : active) {
-        if (!(c->weight > 0.0))
-            continue;
-        const double logWeight = std::log(c->weight);
-        for (arma::uword i = 0; i < N; ++i) {
-            const double term = logWeight + c->logDensity[i];
-            // A NaN term makes the whole sum NaN and stays.
-            if (std::isnan(term) || term > largest[i])
-                largest[i] = std::isnan(largest[i]) ? largest[i] : term;
-        }
-    }
+    const arma::vec largest = largestLogTerms(active, N, true);
     arma::vec sum(N, arma::fill::zeros);
     for (const TDistributionComponent *c : active) {
         if (!(c->weight > 0.0))
