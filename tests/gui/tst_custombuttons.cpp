@@ -54,6 +54,11 @@ QPolygonF poly(std::initializer_list<QPointF> points)
     return QPolygonF(QVector<QPointF>(points));
 }
 
+void parkCursor()
+{
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight() - QPoint(5, 5));
+}
+
 QColor pixel(const QImage &image, int x, int y)
 {
     return image.pixelColor(x, y);
@@ -65,12 +70,10 @@ class TestCustomButtons : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        // Far from every test window: only the hover rows bring the cursor in.
-        QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight()
-                        - QPoint(5, 5));
-    }
+    // The cursor rests far from every test window: only the hover rows bring
+    // it in, and take it out again.
+    void init() { parkCursor(); }
+    void cleanup() { parkCursor(); }
 
     void quarnvaleGradient_data()
     {

@@ -5,8 +5,6 @@
 #include "panels/ArrowButton.h"
 #include "panels/QuarnvaleButton.h"
 
-#include <QCursor>
-#include <QScreen>
 #include <QToolBar>
 #include <QtTest>
 
@@ -23,12 +21,6 @@ class TestToolbarWidgets : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight()
-                        - QPoint(5, 5));
-    }
-
     void buttonPerToolBar()
     {
         QToolBar first, second;
@@ -94,6 +86,8 @@ private slots:
         QFETCH(bool, checked);
         QFETCH(QColor, top);
         QToolBar toolBar;
+        // Away from where the cursor rests, so that the button is not hovered.
+        toolBar.move(900, 700);
         ToolbarWidgetAction action(&toolBar, QStringLiteral("Sort"), kind);
         toolBar.addAction(&action);
         QuarnvaleButton *button = buttonIn(toolBar, &action);
