@@ -54,6 +54,20 @@ private:
         }
     }
 
+    // The docks of each page. Channels and Timeline belong to both pages,
+    // Frequency Spectrum and Histograms to Detect only, the other six to Sort
+    // only; Publish and the no-recording state show none.
+    static void addPageRows()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("Detect") << 0 << QList<int>{0, 1, 2, 3};
+        QTest::newRow("Sort") << 1 << QList<int>{0, 1, 4, 5, 6, 7, 8, 9};
+        QTest::newRow("Publish") << 2 << QList<int>{};
+        QTest::newRow("no recording") << 3 << QList<int>{};
+        QTest::newRow("negative page") << -1 << QList<int>{};
+    }
+
 private slots:
     void init()
     {
@@ -137,19 +151,7 @@ private slots:
         delete content;
     }
 
-    // Channels and Timeline belong to both pages, Frequency Spectrum and
-    // Histograms to Detect only, the other six to Sort only; Publish and the
-    // no-recording state show none.
-    void showPageDocks_data()
-    {
-        QTest::addColumn<int>("page");
-        QTest::addColumn<QList<int>>("shown");
-        QTest::newRow("Detect") << 0 << QList<int>{0, 1, 2, 3};
-        QTest::newRow("Sort") << 1 << QList<int>{0, 1, 4, 5, 6, 7, 8, 9};
-        QTest::newRow("Publish") << 2 << QList<int>{};
-        QTest::newRow("no recording") << 3 << QList<int>{};
-        QTest::newRow("negative page") << -1 << QList<int>{};
-    }
+    void showPageDocks_data() { addPageRows(); }
     void showPageDocks()
     {
         QFETCH(int, page);
@@ -307,18 +309,12 @@ private slots:
     // The menu that QMainWindow builds names each dock's toggle after the
     // dock; a page disables the toggles of its absent docks and hides those
     // docks with their buttons, even docks shown by hand.
-    void adjustPopupMenu_data()
-    {
-        QTest::addColumn<int>("page");
-        QTest::addColumn<QList<int>>("enabled");
-        QTest::newRow("Detect") << 0 << QList<int>{0, 1, 2, 3};
-        QTest::newRow("Sort") << 1 << QList<int>{0, 1, 4, 5, 6, 7, 8, 9};
-        QTest::newRow("Publish") << 2 << QList<int>{};
-    }
+    void adjustPopupMenu_data() { addPageRows(); }
     void adjustPopupMenu()
     {
         QFETCH(int, page);
-        QFETCH(QList<int>, enabled);
+        QFETCH(QList<int>, shown);
+        const QList<int> &enabled = shown;
         DockToolbar::showAllDocks();
         std::unique_ptr<QMenu> menu(window->createPopupMenu());
         DockToolbar::adjustPopupMenu(menu.get(), page);
