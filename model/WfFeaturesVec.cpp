@@ -162,23 +162,8 @@ void WfFeaturesVec::copyRecord(int index, bool aligned, SpikeRecord &out) const
     const qint64 begin = m_offsets[size_t(index)];
     const qint64 n = m_offsets[size_t(index) + 1] - begin;
     const qint16 *src = m_samples.data() + begin;
-    const qint64 s = aligned ? r.alignmentShift : 0;
-    if (s == 0) {
-        out.samples = QVector<qint16>(int(n));
-        if (n > 0)
-            std::memcpy(out.samples.data(), src, size_t(n) * sizeof(qint16));
-        return;
-    }
-    // The same rule as SpikeRecord::alignedCopy: a positive shift moves the
-    // waveform to the left; vacated samples are 0.
-    out.samples = QVector<qint16>(int(n), 0);
-    if (s >= n || -s >= n)
-        return;
-    qint16 *dst = out.samples.data();
-    if (s > 0)
-        std::memcpy(dst, src + s, size_t(n - s) * sizeof(qint16));
-    else
-        std::memcpy(dst - s, src, size_t(n + s) * sizeof(qint16));
+    out.samples = QVector<qint16>(int(n));
+    SpikeRecord::alignSamples(src, n, aligned ? r.alignmentShift : 0, out.samples.data());
 }
 
 void WfFeaturesVec::copyRecords(bool aligned, std::vector<SpikeRecord> &out) const
