@@ -1,6 +1,8 @@
 #include "files/SpikeRecord.h"
 
 #include <QtEndian>
+
+#include <algorithm>
 #include <cstring>
 
 void SpikeRecord::copyFields(SpikeRecord &out) const
@@ -25,17 +27,25 @@ void SpikeRecord::copyFields(SpikeRecord &out) const
 void SpikeRecord::alignedCopy(SpikeRecord &out) const
 {
     copyFields(out);
-    const qint64 n = samples.size();
-    const qint64 s = alignmentShift;
-    if (s == 0) {
+    if (alignmentShift == 0) {
         out.samples = samples;
         return;
     }
-    out.samples = QVector<qint16>(int(n), 0);
+    out.samples = QVector<qint16>(samples.size());
+    alignSamples(samples.constData(), samples.size(), alignmentShift, out.samples.data());
+}
+
+void SpikeRecord::alignSamples(const qint16 *src, qint64 n, qint64 s, qint16 *dst)
+{
+    if (n <= 0)
+        return;
+    if (s == 0) {
+        std::memcpy(dst, src, size_t(n) * sizeof(qint16));
+        return;
+    }
+    std::fill(dst, dst + n, qint16(0));
     if (s >= n || -s >= n)
         return;
-    qint16 *dst = out.samples.data();
-    const qint16 *src = samples.constData();
     if (s > 0)
         std::memcpy(dst, src + s, size_t(n - s) * sizeof(qint16));
     else

@@ -37,6 +37,8 @@ public:
     // Writes into out a copy whose samples are moved by the alignment shift,
     // the vacated samples set to 0.
     void alignedCopy(SpikeRecord &out) const;
+    // Writes the n samples at src, moved by shift as alignedCopy does, to dst.
+    static void alignSamples(const qint16 *src, qint64 n, qint64 shift, qint16 *dst);
 
     // Encodes the fields before the samples into HeaderSize bytes at out.
     void writeHeader(uchar *out) const;

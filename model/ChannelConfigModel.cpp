@@ -591,9 +591,7 @@ void ChannelConfigModel::storeEditLines(int channel, int unit)
     EditLinesData lines = c->data(ColEditLines, UserRole).value<EditLinesData>();
     if (!units)
         return;
-    UnitRecord *record = units->unitNumbers(true).contains(unit) ? units->find(unit) : units->takeUnit(unit);
-    for (const QLineF &line : lines.lines())
-        record->lines.append(line);
+    units->appendLines(unit, lines.lines());
     lines.clear();
 }
 

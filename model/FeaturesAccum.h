@@ -11,5 +11,4 @@ class AccumulatorDataWfs : public QSharedData, public WfFeaturesVec
 {
 };
 
-typedef QExplicitlySharedDataPointer<AccumulatorDataWfs> FeaturesAccum;
 Q_DECLARE_METATYPE(FeaturesAccum)

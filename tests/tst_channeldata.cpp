@@ -338,10 +338,10 @@ void TestChannelData::sortMethodAndEditState()
 {
     ChannelData c(QStringLiteral("c"), nullptr); // its own context makes it the current channel
     FeaturesAccum features(new AccumulatorDataWfs);
-    features->resizeRecords(10);
+    features->setRecords(std::vector<SpikeRecord>(10));
     features->setSelection({1, 3});
     set(c, ColFeatures, QVariant::fromValue(features));
-    c.centroids()->resizeRecords(4);
+    c.centroids()->setRecords(std::vector<SpikeRecord>(4));
     set(c, ColDisplayed, true);
     trace(c);
 

@@ -139,14 +139,15 @@ void TestChannelItemTree::prepareUnits()
     QVERIFY(first);
     QCOMPARE(first->waveformLength(), 48);
     QCOMPARE(first->unitCount(true), 0); // three free slots
-    first->takeUnit(5)->visible = false;
+    first->takeUnit(5);
+    first->setVisible(5, false);
     first->takeUnit(-1);
 
     // Two used slots of length 48 fit (-1 counts): the set is reset and kept.
     sort.prepareUnits(48, 2);
     QCOMPARE(sort.units().data(), first.data());
     QCOMPARE(first->unitCount(true), 0);
-    QVERIFY(first->find(5) == nullptr);
+    QVERIFY(!first->find(5));
 
     // Another length: a new set of free units replaces it.
     sort.prepareUnits(64, 2);
