@@ -2,11 +2,13 @@
 
 #include "files/BatchQ.h"
 #include "model/ChannelData.h"
+#include "model/ChannelXml.h"
 #include "model/ClusteringTendencyAccum.h"
 #include "model/ConfigModel.h"
 #include "model/EditLinesData.h"
 #include "model/FeaturesAccum.h"
 #include "model/GroupSelection.h"
+#include "model/SessionXml.h"
 #include "model/SortAccum.h"
 #include "model/UnitSet.h"
 #include "model/WfFeaturesVec.h"
@@ -402,6 +404,99 @@ void ChannelConfigModel::clear()
     }
     old.reset(); // the channels are QObjects: destroy them outside the lock
     endResetModel();
+}
+
+bool ChannelConfigModel::saveXml(const QString &path, bool parametersOnly)
+{
+    QByteArray document;
+    {
+        // Serialised under the lock, written after it: jobs never wait for the disk.
+        Lock lock(m_lock);
+        if (!m_root) {
+            m_xmlError = QStringLiteral("No recording is open.");
+            return false;
+        }
+        document = SessionXml::document(*m_root, m_version, parametersOnly);
+    }
+    SessionXml xml;
+    const bool ok = xml.save(path, document);
+    Lock lock(m_lock);
+    m_xmlError = xml.errorString();
+    return ok;
+}
+
+bool ChannelConfigModel::loadSession(const QString &path)
+{
+    if (QThread::currentThread() != thread()) {
+        bool ok = false;
+        QMetaObject::invokeMethod(this, [&] { ok = loadSession(path); }, Qt::BlockingQueuedConnection);
+        return ok;
+    }
+    SessionXml xml;
+    std::unique_ptr<RootData> root = xml.readSession(path);
+    if (!root) {
+        Lock lock(m_lock);
+        m_xmlError = xml.errorString();
+        return false;
+    }
+    beginResetModel();
+    {
+        Lock lock(m_lock);
+        std::swap(m_root, root);
+        for (int r = 0; r < channelCountLocked(); ++r)
+            channelAt(r)->setContext(&m_ctx);
+        resetTree(true);
+        m_gapMapStale = true;
+        m_xmlError.clear();
+        m_ctx.effects.clear();
+    }
+    root.reset(); // the old channels are QObjects: destroyed outside the lock
+    endResetModel();
+    return true;
+}
+
+bool ChannelConfigModel::loadParameters(const QString &path, const QList<int> &channels)
+{
+    {
+        Lock lock(m_lock);
+        if (!m_root) {
+            m_xmlError = QStringLiteral("No recording is open.");
+            return false;
+        }
+    }
+    SessionXml xml;
+    std::vector<SessionXml::ParameterChannel> read;
+    const bool ok = xml.readParameters(path, m_version, &read);
+    Pending effects;
+    int currentChanged = -1;
+    {
+        Lock lock(m_lock);
+        m_xmlError = xml.errorString();
+        if (!ok)
+            return false;
+        for (const SessionXml::ParameterChannel &p : read) {
+            ChannelData *target = channelAt(p.number - 1);
+            if (p.number < 1 || !target || (!channels.isEmpty() && !channels.contains(p.number)))
+                continue;
+            ChannelXml::copyParameters(*target, *p.channel);
+            // The channel table shows the new settings of every changed row.
+            recordDataChanged(p.number - 1, ColHpFilter, p.number - 1, ColPenaltyFactor);
+            if (p.number - 1 == m_current)
+                currentChanged = m_current;
+        }
+        effects = takeEffects();
+    }
+    run(effects);
+    // The current channel's views and panels take the new settings.
+    if (currentChanged >= 0)
+        slotRowChanged(currentChanged);
+    return true;
+}
+
+QString ChannelConfigModel::xmlError() const
+{
+    Lock lock(m_lock);
+    return m_xmlError;
 }
 
 void ChannelConfigModel::initTimeWindow(int channel, qint64 start, qint64 end)

@@ -62,6 +62,16 @@ public:
     void createChannels(int count, quint32 rate);
     void clear();
 
+    // The editing session and parameter files. A save replaces the file only
+    // once the new one is complete; a load that fails changes nothing. On
+    // false, xmlError says why. loadSession resets the model (GUI thread).
+    // loadParameters applies the file to the rows of the 1-based channel
+    // numbers in channels (all when empty) that its labels name.
+    bool saveXml(const QString &path, bool parametersOnly);
+    bool loadSession(const QString &path);
+    bool loadParameters(const QString &path, const QList<int> &channels);
+    QString xmlError() const;
+
     // The trailing generation, when not 0, must be the present one; calls of an
     // older session are ignored.
     void initTimeWindow(int channel, qint64 start, qint64 end);
@@ -201,6 +211,7 @@ private:
     ChannelContext m_ctx;
     bool m_gapMapStale = true;
     QString m_version;
+    QString m_xmlError;
     std::unique_ptr<BatchQ> m_batchQ;
     // Guards only the ranges waiting for the GUI thread; never held with m_lock.
     std::mutex m_pendingLock;

@@ -1,5 +1,7 @@
 #include "model/ChannelData.h"
 
+#include "model/ChannelXml.h"
+
 #include <QByteArray>
 
 #include <cmath>
@@ -42,6 +44,18 @@ QString ChannelData::xmlTag(int column)
     tag.replace(QLatin1Char('2'), QStringLiteral("Two"));
     tag.replace(QLatin1Char('3'), QStringLiteral("Three"));
     return tag;
+}
+
+bool ChannelData::writeXml(QXmlStreamWriter &writer, bool parametersOnly)
+{
+    ChannelXml::write(writer, *this, parametersOnly);
+    return true;
+}
+
+bool ChannelData::readXml(QXmlStreamReader &reader)
+{
+    ChannelXml::read(reader, *this);
+    return true;
 }
 
 // ---- fields by column -------------------------------------------------------

@@ -33,6 +33,9 @@ public:
     QVariant data(int column, int role) const override;
     bool setData(int column, const QVariant &value, int role) override;
     bool isUsable() const override;
+    // The Channel element of the session and parameter files (ChannelXml).
+    bool writeXml(QXmlStreamWriter &writer, bool parametersOnly) override;
+    bool readXml(QXmlStreamReader &reader) override;
 
     // The XML element name of a column: blanks become "_", "2" "Two", "3" "Three".
     static QString xmlTag(int column);
@@ -75,6 +78,8 @@ public:
     bool isDisplayed() const { return m_displayed; }
 
 private:
+    friend class ChannelXml;
+
     bool isCurrent() const { return m_ctx->currentChannel == row(); }
     void timeSliceRequest();
     void request(int type, quint64 value, int argument);

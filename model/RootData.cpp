@@ -1,5 +1,7 @@
 #include "model/RootData.h"
 
+#include "model/SessionXml.h"
+
 RootData::RootData()
     : channelItem(nullptr)
 {
@@ -36,4 +38,16 @@ const QStringList &RootData::keyNames()
                                       QStringLiteral("File Type"), QStringLiteral("Time Stamp Resolution"),
                                       QStringLiteral("Group Size"), QString(), QStringLiteral("Time Origin")};
     return names;
+}
+
+bool RootData::writeXml(QXmlStreamWriter &writer, bool)
+{
+    SessionXml::writeRoot(writer, *this);
+    return true;
+}
+
+bool RootData::readXml(QXmlStreamReader &reader)
+{
+    SessionXml::readRoot(reader, *this);
+    return true;
 }

@@ -23,6 +23,9 @@ public:
     QVariant data(int key, int role) const override;
     // Always false: a root value never produces a model signal.
     bool setData(int key, const QVariant &value, int role) override;
+    // The Root element of the session and parameter files (SessionXml).
+    bool writeXml(QXmlStreamWriter &writer, bool parametersOnly) override;
+    bool readXml(QXmlStreamReader &reader) override;
 
     void addFilePauses(const PauseMap &pauses) { m_pauses.append(pauses); }
     QList<PauseMap> filePauses() const { return m_pauses; }
@@ -31,6 +34,8 @@ public:
     static const QStringList &keyNames();
 
 private:
+    friend class SessionXml;
+
     QList<PauseMap> m_pauses;
     bool m_cdFileInit = false;
     int m_fileType = 3;
