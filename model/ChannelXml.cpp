@@ -12,17 +12,7 @@
 
 namespace {
 
-// How a column's value is written and read.
-enum class Kind {
-    U64,        // unsigned decimal
-    U64ReadS64, // unsigned decimal, read as a signed one
-    S64,
-    S32,        // an enumerated column, written as its number
-    Bool,       // "1" or "0"
-    Double,
-    Text,
-    Compound    // a list, a map or lines: an element of its own
-};
+typedef ChannelXml::Kind Kind;
 
 struct Field
 {
@@ -134,8 +124,24 @@ const std::vector<Group> &groups()
     return table;
 }
 
-const QString kUnit = QStringLiteral("unit");
-const QString kLine = QStringLiteral("Line");
+const QLatin1String kUnit("unit");
+const QLatin1String kLine("Line");
+
+const Group *findGroup(const QStringRef &name)
+{
+    for (const Group &g : groups())
+        if (name == QLatin1String(g.name))
+            return &g;
+    return nullptr;
+}
+
+const Field *findField(const Group &group, const QStringRef &name)
+{
+    for (const Field &f : group.fields)
+        if (name == ChannelData::xmlTag(f.column))
+            return &f;
+    return nullptr;
+}
 
 // Thresholds are handled as 32-bit numbers; the range is symmetric so that a
 // mirrored threshold still fits.
@@ -233,6 +239,43 @@ void ChannelXml::writeUnitsXml(QXmlStreamWriter &writer, const ChannelSortData &
     writer.writeEndElement();
 }
 
+void ChannelXml::writeValue(QXmlStreamWriter &writer, const ChannelData &c, int column, Kind kind)
+{
+    const QString tag = ChannelData::xmlTag(column);
+    switch (kind) {
+    case Kind::U64:
+    case Kind::U64ReadS64:
+        writer.writeTextElement(tag, QString::number(column == ColSortFeatures ? quint64(c.m_sortFeatures)
+                                                                               : *c.unsignedField(column)));
+        break;
+    case Kind::S64: writer.writeTextElement(tag, QString::number(*c.signedField(column))); break;
+    case Kind::S32: writer.writeTextElement(tag, QString::number(*c.enumField(column))); break;
+    case Kind::Bool: writer.writeTextElement(tag, XmlValue::fromBool(*c.boolField(column))); break;
+    case Kind::Double: writer.writeTextElement(tag, XmlValue::fromDouble(*c.doubleField(column))); break;
+    case Kind::Text: writer.writeTextElement(tag, *c.textField(column)); break;
+    case Kind::Compound:
+        if (column == ColFeatureVsFeature) {
+            if (c.m_featurePairs.isEmpty())
+                break;
+            writer.writeStartElement(tag);
+            for (auto it = c.m_featurePairs.cbegin(); it != c.m_featurePairs.cend(); ++it) {
+                writer.writeStartElement(QStringLiteral("Feature"));
+                writer.writeTextElement(QStringLiteral("FeatureX"), it.key());
+                writer.writeTextElement(QStringLiteral("FeatureY"), it.value().toString());
+                writer.writeEndElement();
+            }
+            writer.writeEndElement();
+        } else if (column == ColUnitsAligned || column == ColUnitsVisible) {
+            XmlValue::writeList(writer, tag, kUnit, column == ColUnitsAligned ? c.m_alignedUnits : c.m_savedVisibleUnits);
+        } else {
+            const EditLinesData &lines = column == ColEditLines ? c.m_editLines : c.m_editBoxes;
+            if (lines.size() > 0)
+                writeEditLinesXml(writer, tag, lines.lines());
+        }
+        break;
+    }
+}
+
 void ChannelXml::write(QXmlStreamWriter &writer, const ChannelData &c, bool parametersOnly)
 {
     writer.writeStartElement(QStringLiteral("Channel"));
@@ -241,45 +284,9 @@ void ChannelXml::write(QXmlStreamWriter &writer, const ChannelData &c, bool para
         if (parametersOnly && !group.inParameters)
             continue;
         writer.writeStartElement(QLatin1String(group.name));
-        for (const Field &f : group.fields) {
-            if (parametersOnly && !f.inParameters)
-                continue;
-            const QString tag = ChannelData::xmlTag(f.column);
-            switch (f.kind) {
-            case Kind::U64:
-            case Kind::U64ReadS64:
-                writer.writeTextElement(tag, QString::number(f.column == ColSortFeatures
-                                                                 ? quint64(c.m_sortFeatures)
-                                                                 : *c.unsignedField(f.column)));
-                break;
-            case Kind::S64: writer.writeTextElement(tag, QString::number(*c.signedField(f.column))); break;
-            case Kind::S32: writer.writeTextElement(tag, QString::number(*c.enumField(f.column))); break;
-            case Kind::Bool: writer.writeTextElement(tag, XmlValue::fromBool(*c.boolField(f.column))); break;
-            case Kind::Double: writer.writeTextElement(tag, XmlValue::fromDouble(*c.doubleField(f.column))); break;
-            case Kind::Text: writer.writeTextElement(tag, *c.textField(f.column)); break;
-            case Kind::Compound:
-                if (f.column == ColFeatureVsFeature) {
-                    if (c.m_featurePairs.isEmpty())
-                        break;
-                    writer.writeStartElement(tag);
-                    for (auto it = c.m_featurePairs.cbegin(); it != c.m_featurePairs.cend(); ++it) {
-                        writer.writeStartElement(QStringLiteral("Feature"));
-                        writer.writeTextElement(QStringLiteral("FeatureX"), it.key());
-                        writer.writeTextElement(QStringLiteral("FeatureY"), it.value().toString());
-                        writer.writeEndElement();
-                    }
-                    writer.writeEndElement();
-                } else if (f.column == ColUnitsAligned || f.column == ColUnitsVisible) {
-                    XmlValue::writeList(writer, tag, kUnit,
-                                        f.column == ColUnitsAligned ? c.m_alignedUnits : c.m_savedVisibleUnits);
-                } else {
-                    const EditLinesData &lines = f.column == ColEditLines ? c.m_editLines : c.m_editBoxes;
-                    if (lines.size() > 0)
-                        writeEditLinesXml(writer, tag, lines.lines());
-                }
-                break;
-            }
-        }
+        for (const Field &f : group.fields)
+            if (!parametersOnly || f.inParameters)
+                writeValue(writer, c, f.column, f.kind);
         writer.writeEndElement();
     }
     if (!parametersOnly) {
@@ -297,13 +304,40 @@ void ChannelXml::write(QXmlStreamWriter &writer, const ChannelData &c, bool para
 QVector<QLineF> ChannelXml::readEditLinesXml(QXmlStreamReader &reader)
 {
     QVector<QLineF> lines;
-    while (reader.readNextStartElement()) {
-        if (reader.name() == kLine)
-            lines.append(readLine(reader));
-        else
-            reader.skipCurrentElement();
-    }
+    XmlValue::readChildren(reader, kLine, [&] { lines.append(readLine(reader)); });
     return lines;
+}
+
+// Reads the unit element the reader stands on; false when it names no unit.
+static bool readUnit(QXmlStreamReader &reader, UnitRecord &record)
+{
+    bool numbered = false;
+    while (reader.readNextStartElement()) {
+        const QStringRef name = reader.name();
+        if (name == QLatin1String("avg")) {
+            splitValues(XmlValue::readText(reader), record.mean);
+        } else if (name == QLatin1String("SD")) {
+            splitValues(XmlValue::readText(reader), record.deviation);
+        } else if (name == QLatin1String("unitNumber") || name == QLatin1String("numWaveforms")) {
+            // Written as integers, read as numbers and truncated.
+            const bool isNumber = name == QLatin1String("unitNumber");
+            const double v = std::trunc(XmlValue::toDouble(XmlValue::readText(reader)));
+            const qint32 n = qint32(qBound(-2.0, v, double(std::numeric_limits<qint32>::max())));
+            if (isNumber) {
+                record.unitNumber = n;
+                numbered = true;
+            } else {
+                record.waveforms = qMax(0, n);
+            }
+        } else if (name == QLatin1String("visible")) {
+            record.visible = XmlValue::toBool(XmlValue::readText(reader));
+        } else if (name == QLatin1String("lines")) {
+            record.lines = ChannelXml::readEditLinesXml(reader);
+        } else {
+            reader.skipCurrentElement();
+        }
+    }
+    return numbered;
 }
 
 void ChannelXml::readUnitsXml(QXmlStreamReader &reader, ChannelSortData &sortData)
@@ -321,7 +355,8 @@ void ChannelXml::readUnitsXml(QXmlStreamReader &reader, ChannelSortData &sortDat
             reader.skipCurrentElement();
         }
     }
-    if (!haveSamples || !haveCount || samples < 0 || samples > MaxUnitSamples || count < 0 || count > MaxUnits) {
+    const bool fits = samples >= 0 && samples <= MaxUnitSamples && count >= 0 && count <= MaxUnits;
+    if (!haveSamples || !haveCount || !fits) {
         // Counts the set cannot take: the channel keeps no units.
         sortData.prepareUnits(0, 0);
         if (haveSamples && haveCount)
@@ -335,44 +370,73 @@ void ChannelXml::readUnitsXml(QXmlStreamReader &reader, ChannelSortData &sortDat
         return;
     }
     int stored = 0;
-    while (reader.readNextStartElement()) {
-        if (reader.name() != kUnit || stored >= MaxUnits) {
-            reader.skipCurrentElement();
-            continue;
-        }
+    XmlValue::readChildren(reader, kUnit, [&] {
         UnitRecord record(samples);
-        bool numbered = false;
-        while (reader.readNextStartElement()) {
-            const QStringRef name = reader.name();
-            if (name == QLatin1String("avg")) {
-                splitValues(XmlValue::readText(reader), record.mean);
-            } else if (name == QLatin1String("SD")) {
-                splitValues(XmlValue::readText(reader), record.deviation);
-            } else if (name == QLatin1String("unitNumber") || name == QLatin1String("numWaveforms")) {
-                // Written as integers, read as numbers and truncated.
-                const bool isNumber = name == QLatin1String("unitNumber");
-                const double v = std::trunc(XmlValue::toDouble(XmlValue::readText(reader)));
-                const qint32 n = qint32(qBound(-2.0, v, double(std::numeric_limits<qint32>::max())));
-                if (isNumber) {
-                    record.unitNumber = n;
-                    numbered = true;
-                } else {
-                    record.waveforms = qMax(0, n);
-                }
-            } else if (name == QLatin1String("visible")) {
-                record.visible = XmlValue::toBool(XmlValue::readText(reader));
-            } else if (name == QLatin1String("lines")) {
-                record.lines = readEditLinesXml(reader);
-            } else {
-                reader.skipCurrentElement();
-            }
-        }
         // A unit without a number stays free; a number that already has a
         // slot would give one unit two slots.
-        if (!numbered || record.unitNumber < -1 || units->find(record.unitNumber))
-            continue;
+        if (!readUnit(reader, record) || record.unitNumber < -1 || stored >= MaxUnits
+            || units->find(record.unitNumber))
+            return;
         units->storeUnit(record);
         ++stored;
+    });
+}
+
+void ChannelXml::readCompound(QXmlStreamReader &reader, ChannelData &c, int column)
+{
+    if (column == ColFeatureVsFeature) {
+        QVector<QPair<QString, QString>> read;
+        XmlValue::readChildren(reader, QLatin1String("Feature"), [&] {
+            QString x, y;
+            while (reader.readNextStartElement()) {
+                if (reader.name() == QLatin1String("FeatureX"))
+                    x = XmlValue::readText(reader);
+                else if (reader.name() == QLatin1String("FeatureY"))
+                    y = XmlValue::readText(reader);
+                else
+                    reader.skipCurrentElement();
+            }
+            read.append({x, y});
+        });
+        // One key may carry several values. The map lists the values of a key
+        // newest first: inserted last to first, they keep the file's order.
+        QMultiMap<QString, QVariant> pairs;
+        for (int i = read.size() - 1; i >= 0; --i)
+            pairs.insert(read[i].first, read[i].second);
+        c.m_featurePairs = pairs;
+    } else if (column == ColUnitsAligned) {
+        c.m_alignedUnits = XmlValue::readList(reader, kUnit);
+    } else if (column == ColUnitsVisible) {
+        c.m_savedVisibleUnits = XmlValue::readList(reader, kUnit);
+    } else {
+        EditLinesData &lines = column == ColEditLines ? c.m_editLines : c.m_editBoxes;
+        const QVector<QLineF> read = readEditLinesXml(reader);
+        lines.clear();
+        for (const QLineF &line : read)
+            lines.append(line);
+    }
+}
+
+void ChannelXml::storeValue(ChannelData &c, int column, Kind kind, const QString &text)
+{
+    switch (kind) {
+    case Kind::U64:
+        if (column == ColSampleRate)
+            c.setSampleRate(XmlValue::toU64(text)); // 0 is ignored
+        else if (column == ColCutoffFreq)
+            c.setCutoff(XmlValue::toU64(text));
+        else if (column == ColSortFeatures)
+            c.m_sortFeatures = quint32(qMin<quint64>(XmlValue::toU64(text), 0xffffffffu));
+        else
+            *c.unsignedField(column) = XmlValue::toU64(text);
+        break;
+    case Kind::U64ReadS64: *c.unsignedField(column) = XmlValue::toU64FromS64(text); break;
+    case Kind::S64: *c.signedField(column) = XmlValue::toS64(text); break;
+    case Kind::S32: *c.enumField(column) = XmlValue::toS32(text); break;
+    case Kind::Bool: *c.boolField(column) = XmlValue::toBool(text); break;
+    case Kind::Double: *c.doubleField(column) = XmlValue::toDouble(text); break;
+    case Kind::Text: *c.textField(column) = text; break;
+    case Kind::Compound: break;
     }
 }
 
@@ -391,86 +455,20 @@ void ChannelXml::read(QXmlStreamReader &reader, ChannelData &c)
         } else if (name == QLatin1String("Units")) {
             readUnitsXml(reader, *c.m_sortData);
         } else if (name == QLatin1String("Separators")) {
-            c.m_separators = XmlValue::readList(reader, QStringLiteral("sep"));
-        } else {
-            const Group *group = nullptr;
-            for (const Group &g : groups())
-                if (name == QLatin1String(g.name))
-                    group = &g;
-            if (!group) {
-                reader.skipCurrentElement();
-                continue;
-            }
+            c.m_separators = XmlValue::readList(reader, QLatin1String("sep"));
+        } else if (const Group *group = findGroup(name)) {
+            // An element of a group is known only inside its own group.
             while (reader.readNextStartElement()) {
-                const Field *field = nullptr;
-                for (const Field &f : group->fields)
-                    if (reader.name() == ChannelData::xmlTag(f.column))
-                        field = &f;
-                if (!field) {
+                const Field *f = findField(*group, reader.name());
+                if (!f)
                     reader.skipCurrentElement();
-                    continue;
-                }
-                const int column = field->column;
-                if (field->kind == Kind::Compound) {
-                    if (column == ColFeatureVsFeature) {
-                        QVector<QPair<QString, QString>> read;
-                        while (reader.readNextStartElement()) {
-                            if (reader.name() != QLatin1String("Feature")) {
-                                reader.skipCurrentElement();
-                                continue;
-                            }
-                            QString x, y;
-                            while (reader.readNextStartElement()) {
-                                if (reader.name() == QLatin1String("FeatureX"))
-                                    x = XmlValue::readText(reader);
-                                else if (reader.name() == QLatin1String("FeatureY"))
-                                    y = XmlValue::readText(reader);
-                                else
-                                    reader.skipCurrentElement();
-                            }
-                            read.append({x, y});
-                        }
-                        // One key may carry several values. The map lists the
-                        // values of a key newest first: inserted last to first,
-                        // they keep the file's order.
-                        QMultiMap<QString, QVariant> pairs;
-                        for (int i = read.size() - 1; i >= 0; --i)
-                            pairs.insert(read[i].first, read[i].second);
-                        c.m_featurePairs = pairs;
-                    } else if (column == ColUnitsAligned) {
-                        c.m_alignedUnits = XmlValue::readList(reader, kUnit);
-                    } else if (column == ColUnitsVisible) {
-                        c.m_savedVisibleUnits = XmlValue::readList(reader, kUnit);
-                    } else {
-                        EditLinesData &lines = column == ColEditLines ? c.m_editLines : c.m_editBoxes;
-                        const QVector<QLineF> read = readEditLinesXml(reader);
-                        lines.clear();
-                        for (const QLineF &line : read)
-                            lines.append(line);
-                    }
-                    continue;
-                }
-                const QString text = XmlValue::readText(reader);
-                switch (field->kind) {
-                case Kind::U64:
-                    if (column == ColSampleRate)
-                        c.setSampleRate(XmlValue::toU64(text)); // 0 is ignored
-                    else if (column == ColCutoffFreq)
-                        c.setCutoff(XmlValue::toU64(text));
-                    else if (column == ColSortFeatures)
-                        c.m_sortFeatures = quint32(qMin<quint64>(XmlValue::toU64(text), 0xffffffffu));
-                    else
-                        *c.unsignedField(column) = XmlValue::toU64(text);
-                    break;
-                case Kind::U64ReadS64: *c.unsignedField(column) = XmlValue::toU64FromS64(text); break;
-                case Kind::S64: *c.signedField(column) = XmlValue::toS64(text); break;
-                case Kind::S32: *c.enumField(column) = XmlValue::toS32(text); break;
-                case Kind::Bool: *c.boolField(column) = XmlValue::toBool(text); break;
-                case Kind::Double: *c.doubleField(column) = XmlValue::toDouble(text); break;
-                case Kind::Text: *c.textField(column) = text; break;
-                case Kind::Compound: break;
-                }
+                else if (f->kind == Kind::Compound)
+                    readCompound(reader, c, f->column);
+                else
+                    storeValue(c, f->column, f->kind, XmlValue::readText(reader));
             }
+        } else {
+            reader.skipCurrentElement();
         }
     }
     bringIntoRange(c);

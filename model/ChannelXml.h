@@ -20,6 +20,18 @@ class QXmlStreamWriter;
 class ChannelXml
 {
 public:
+    // How a column's value is written and read.
+    enum class Kind {
+        U64,        // unsigned decimal
+        U64ReadS64, // unsigned decimal, read as a signed one (a negative one as 0)
+        S64,
+        S32,        // an enumerated column, written as its number
+        Bool,       // "1" or "0"
+        Double,     // six significant digits
+        Text,
+        Compound    // a list, a map or lines: an element of its own
+    };
+
     // Largest Units element read: samples per unit and number of units.
     static constexpr int MaxUnitSamples = 4096;
     static constexpr int MaxUnits = 1024;
@@ -53,6 +65,9 @@ public:
     static QVector<QLineF> readEditLinesXml(QXmlStreamReader &reader);
 
 private:
+    static void writeValue(QXmlStreamWriter &writer, const ChannelData &channel, int column, Kind kind);
+    static void storeValue(ChannelData &channel, int column, Kind kind, const QString &text);
+    static void readCompound(QXmlStreamReader &reader, ChannelData &channel, int column);
     static void bringIntoRange(ChannelData &channel);
     // Cut-off, prethreshold and waveform length inside the channel's rate limits.
     static void fitToRate(ChannelData &channel);

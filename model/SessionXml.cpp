@@ -91,17 +91,9 @@ void SessionXml::readRoot(QXmlStreamReader &reader, RootData &root)
     while (reader.readNextStartElement()) {
         const QStringRef name = reader.name();
         if (name == rootTag(RootData::KeyPauses)) {
-            while (reader.readNextStartElement()) {
-                if (reader.name() != QLatin1String("filepause")) {
-                    reader.skipCurrentElement();
-                    continue;
-                }
+            XmlValue::readChildren(reader, QLatin1String("filepause"), [&] {
                 PauseMap pauses;
-                while (reader.readNextStartElement()) {
-                    if (reader.name() != QLatin1String("pause")) {
-                        reader.skipCurrentElement();
-                        continue;
-                    }
+                XmlValue::readChildren(reader, QLatin1String("pause"), [&] {
                     quint32 position = 0, length = 0;
                     while (reader.readNextStartElement()) {
                         if (reader.name() == QLatin1String("ts"))
@@ -112,9 +104,9 @@ void SessionXml::readRoot(QXmlStreamReader &reader, RootData &root)
                             reader.skipCurrentElement();
                     }
                     pauses.insert(position, length);
-                }
+                });
                 root.m_pauses.append(pauses);
-            }
+            });
         } else if (name == rootTag(RootData::KeyCDFileInit)) {
             root.m_cdFileInit = XmlValue::toBool(XmlValue::readText(reader));
         } else if (name == rootTag(RootData::KeyTimeStampResolution)) {
@@ -127,7 +119,7 @@ void SessionXml::readRoot(QXmlStreamReader &reader, RootData &root)
         } else if (name == rootTag(RootData::KeyGroupSize)) {
             root.m_groupSize = qMax(1u, quint32(XmlValue::toS32(XmlValue::readText(reader))));
         } else if (name == rootTag(RootData::KeyTimeOrigin)) {
-            root.m_timeOrigin = XmlValue::readList(reader, QStringLiteral("time"));
+            root.m_timeOrigin = XmlValue::readList(reader, QLatin1String("time"));
         } else {
             reader.skipCurrentElement();
         }

@@ -1,22 +1,30 @@
 #include "model/XmlValue.h"
 
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <cmath>
 
-quint64 XmlValue::toU64(const QString &text)
+namespace {
+
+// The converted number, or 0 when the text is not one of its type.
+template <typename T, typename Convert>
+T parsed(const QString &text, Convert convert)
 {
     bool ok = false;
-    const quint64 v = text.toULongLong(&ok);
-    return ok ? v : 0;
+    const T v = convert(text, &ok);
+    return ok ? v : T(0);
+}
+
+} // namespace
+
+quint64 XmlValue::toU64(const QString &text)
+{
+    return parsed<quint64>(text, [](const QString &t, bool *ok) { return t.toULongLong(ok); });
 }
 
 qint64 XmlValue::toS64(const QString &text)
 {
-    bool ok = false;
-    const qint64 v = text.toLongLong(&ok);
-    return ok ? v : 0;
+    return parsed<qint64>(text, [](const QString &t, bool *ok) { return t.toLongLong(ok); });
 }
 
 quint64 XmlValue::toU64FromS64(const QString &text)
@@ -26,16 +34,12 @@ quint64 XmlValue::toU64FromS64(const QString &text)
 
 qint32 XmlValue::toS32(const QString &text)
 {
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    return ok ? v : 0;
+    return parsed<qint32>(text, [](const QString &t, bool *ok) { return t.toInt(ok); });
 }
 
 quint32 XmlValue::toU32(const QString &text)
 {
-    bool ok = false;
-    const uint v = text.toUInt(&ok);
-    return ok ? v : 0;
+    return parsed<quint32>(text, [](const QString &t, bool *ok) { return t.toUInt(ok); });
 }
 
 bool XmlValue::toBool(const QString &text)
@@ -45,9 +49,8 @@ bool XmlValue::toBool(const QString &text)
 
 double XmlValue::toDouble(const QString &text)
 {
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
+    const double v = parsed<double>(text, [](const QString &t, bool *ok) { return t.toDouble(ok); });
+    return std::isfinite(v) ? v : 0.0;
 }
 
 QString XmlValue::readText(QXmlStreamReader &reader)
@@ -55,15 +58,10 @@ QString XmlValue::readText(QXmlStreamReader &reader)
     return reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
 }
 
-QStringList XmlValue::readList(QXmlStreamReader &reader, const QString &itemName)
+QStringList XmlValue::readList(QXmlStreamReader &reader, QLatin1String itemName)
 {
     QStringList items;
-    while (reader.readNextStartElement()) {
-        if (reader.name() == itemName)
-            items.append(readText(reader));
-        else
-            reader.skipCurrentElement();
-    }
+    readChildren(reader, itemName, [&] { items.append(readText(reader)); });
     return items;
 }
 

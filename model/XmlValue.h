@@ -7,8 +7,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamReader>
 
-class QXmlStreamReader;
 class QXmlStreamWriter;
 
 class XmlValue
@@ -31,8 +31,20 @@ public:
     // The text of the element the reader stands on; an element holding
     // elements is an XML error.
     static QString readText(QXmlStreamReader &reader);
+    // On an element: calls read for each child named name, the reader on the
+    // child's start, and skips every other child whole.
+    template <typename F>
+    static void readChildren(QXmlStreamReader &reader, QLatin1String name, F read)
+    {
+        while (reader.readNextStartElement()) {
+            if (reader.name() == name)
+                read();
+            else
+                reader.skipCurrentElement();
+        }
+    }
     // On a list element: the texts of its itemName children in order.
-    static QStringList readList(QXmlStreamReader &reader, const QString &itemName);
+    static QStringList readList(QXmlStreamReader &reader, QLatin1String itemName);
     // A list element; an empty list gives an empty-element tag.
     static void writeList(QXmlStreamWriter &writer, const QString &name, const QString &itemName,
                           const QStringList &items);
