@@ -266,7 +266,8 @@ void ChannelXml::writeValue(QXmlStreamWriter &writer, const ChannelData &c, int 
             }
             writer.writeEndElement();
         } else if (column == ColUnitsAligned || column == ColUnitsVisible) {
-            XmlValue::writeList(writer, tag, kUnit, column == ColUnitsAligned ? c.m_alignedUnits : c.m_savedVisibleUnits);
+            const QStringList &units = column == ColUnitsAligned ? c.m_alignedUnits : c.m_savedVisibleUnits;
+            XmlValue::writeList(writer, tag, kUnit, units);
         } else {
             const EditLinesData &lines = column == ColEditLines ? c.m_editLines : c.m_editBoxes;
             if (lines.size() > 0)
