@@ -8,6 +8,9 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 QByteArray readText(const QString &path)
@@ -77,6 +80,7 @@ private slots:
     void damagedFilesChangeNothing_data();
     void damagedFilesChangeNothing();
     void failedSaveKeepsTheOldFile();
+    void saveWhileTheModelChanges();
 
 private:
     QVariant raw(int row, int column) const { return m->data(m->index(row, column), Qt::UserRole); }
@@ -756,6 +760,47 @@ void TestSessionXml::failedSaveKeepsTheOldFile()
     // No temporary file is left behind.
     QCOMPARE(QDir(dir.filePath(QString())).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("taken")),
              QStringList());
+}
+
+void TestSessionXml::saveWhileTheModelChanges()
+{
+    // A job-side save races edits and parameter loads on the GUI thread; the
+    // file it leaves is always a whole session.
+    const QString path = dir.filePath(QStringLiteral("concurrent.xml"));
+    const QString kvp = dir.write(parameters({QStringLiteral("Channel1"), QStringLiteral("Channel2")}),
+                                  QStringLiteral("kvp"));
+    m->setWaveformLength(1, 4, 1);
+    std::atomic<bool> stop{false};
+    std::atomic<int> saved{0};
+    std::thread saver([&] {
+        while (!stop)
+            saved += m->saveXml(path, false) ? 1 : 0;
+    });
+    // Stops the saver also when a check below fails and returns.
+    struct Join
+    {
+        std::atomic<bool> &stop;
+        std::thread &thread;
+        ~Join()
+        {
+            stop = true;
+            thread.join();
+        }
+    };
+    {
+        Join join{stop, saver};
+        for (int i = 0; i < 40; ++i) {
+            setRaw(i % 3, ColHpOrder, 1 + i % 12);
+            QVERIFY(m->loadParameters(kvp, {}));
+            units(1)->addWaveform(i % 2, arma::vec{double(i), 1, 2, 3});
+        }
+        // The second save from now started after the last change.
+        const int before = saved;
+        QTRY_VERIFY(saved >= before + 2);
+    }
+    QVERIFY(m->loadSession(path));
+    QCOMPARE(m->rowCount(), 3);
+    QCOMPARE(raw(0, ColHpOrder).toULongLong(), quint64(7));
 }
 
 QTEST_GUILESS_MAIN(TestSessionXml)
