@@ -1013,25 +1013,15 @@ void ChannelConfigModel::pushEditAction(int channel, EditAction *action)
 
 void ChannelConfigModel::undo(int channel)
 {
-    std::shared_ptr<EditAction> action;
-    bool canUndo, canRedo;
-    {
-        Lock lock(m_lock);
-        ChannelData *c = channelAt(channel);
-        if (!c)
-            return;
-        action = c->editHistory().undo();
-        canUndo = c->editHistory().canUndo();
-        canRedo = c->editHistory().canRedo();
-    }
-    // The step calls the spike dispatcher: outside the lock.
-    if (action)
-        action->undo();
-    emit setRedoEnabled(canRedo);
-    emit setUndoEnabled(canUndo);
+    stepHistory(channel, true);
 }
 
 void ChannelConfigModel::redo(int channel)
+{
+    stepHistory(channel, false);
+}
+
+void ChannelConfigModel::stepHistory(int channel, bool undoing)
 {
     std::shared_ptr<EditAction> action;
     bool canUndo, canRedo;
@@ -1040,12 +1030,23 @@ void ChannelConfigModel::redo(int channel)
         ChannelData *c = channelAt(channel);
         if (!c)
             return;
-        action = c->editHistory().redo();
-        canUndo = c->editHistory().canUndo();
-        canRedo = c->editHistory().canRedo();
+        EditHistory &history = c->editHistory();
+        action = undoing ? history.undo() : history.redo();
+        canUndo = history.canUndo();
+        canRedo = history.canRedo();
     }
-    if (action)
-        action->redo();
-    emit setUndoEnabled(canUndo);
-    emit setRedoEnabled(canRedo);
+    // The step calls the spike dispatcher: outside the lock.
+    if (action) {
+        if (undoing)
+            action->undo();
+        else
+            action->redo();
+    }
+    if (undoing) {
+        emit setRedoEnabled(canRedo);
+        emit setUndoEnabled(canUndo);
+    } else {
+        emit setUndoEnabled(canUndo);
+        emit setRedoEnabled(canRedo);
+    }
 }

@@ -236,6 +236,9 @@ private:
     bool startRequest(const ProcessQ &queue, quint32 channel, const ProcessRequest &request);
     // Under the lock: a channel leaving its busy state by cancellation.
     void returnFromDetection(ChannelData *channel);
+    // Undo or redo of the channel's history; the enable signals follow in
+    // the order each one announces them.
+    void stepHistory(int channel, bool undoing);
 
     mutable std::mutex m_lock;
     std::unique_ptr<RootData> m_root;

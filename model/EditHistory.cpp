@@ -21,22 +21,28 @@ void EditHistory::trimSetUnit()
         m_undo.erase(m_undo.begin(), oldest + 1);
 }
 
+namespace {
+
+// Moves the newest action of one list to the end of the other.
+std::shared_ptr<EditAction> moveNewest(std::vector<std::shared_ptr<EditAction>> &from,
+                                       std::vector<std::shared_ptr<EditAction>> &to)
+{
+    if (from.empty())
+        return nullptr;
+    std::shared_ptr<EditAction> action = std::move(from.back());
+    from.pop_back();
+    to.push_back(action);
+    return action;
+}
+
+} // namespace
+
 std::shared_ptr<EditAction> EditHistory::undo()
 {
-    if (m_undo.empty())
-        return nullptr;
-    std::shared_ptr<EditAction> action = std::move(m_undo.back());
-    m_undo.pop_back();
-    m_redo.push_back(action);
-    return action;
+    return moveNewest(m_undo, m_redo);
 }
 
 std::shared_ptr<EditAction> EditHistory::redo()
 {
-    if (m_redo.empty())
-        return nullptr;
-    std::shared_ptr<EditAction> action = std::move(m_redo.back());
-    m_redo.pop_back();
-    m_undo.push_back(action);
-    return action;
+    return moveNewest(m_redo, m_undo);
 }
