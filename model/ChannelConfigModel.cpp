@@ -846,10 +846,8 @@ void ChannelConfigModel::requestFinished(int channel, bool success, quint64 gene
         ChannelData *c = channelAt(channel);
         // The session may have closed while the queue was finished.
         live = c && c->processQueue() == queue;
-        if (live) {
-            refreshPreferences();
+        if (live)
             c->finishRequest(type, success);
-        }
         effects = takeEffects();
     }
     run(effects);
