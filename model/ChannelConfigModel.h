@@ -27,11 +27,13 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 class BatchQ;
 class ChannelData;
+class EditAction;
 
 class ChannelConfigModel : public QAbstractItemModel
 {
@@ -97,6 +99,41 @@ public:
 
     // The waiting requests of a channel's queue; empty for a row that does not exist.
     QVector<ProcessRequest> waitingRequests(int channel) const;
+    // The request in service of a channel's queue; false when none is.
+    bool currentRequest(int channel, ProcessRequest *request) const;
+
+    // Ends the request in service of a channel: called once by every job that
+    // serves a request, on its own thread, however it ended (success false
+    // when it failed or was cancelled). Starts the channel's next request,
+    // queues the follow-ups and, after a detection or sorting, hands the batch
+    // turn on from this thread. A call when no request is in service, for a
+    // row that does not exist or of another session changes nothing.
+    void requestFinished(int channel, bool success, quint64 generation = 0);
+
+    // Batches of detection (4) or sorting (5) over the selected channels, one
+    // entry running at a time; GUI thread, except startOperation, which the
+    // batch queue calls on the thread where the previous entry ended.
+    bool startBatch(int operation);
+    // False when the row does not exist, the session has ended or the
+    // operation is neither 4 nor 5.
+    bool startOperation(int channel, int operation, quint64 generation = 0);
+    void cancelChannel(int channel);
+    void cancelAllDetection();
+    int batchQueueSize() const;
+    void clearBatchQueue();
+    bool isDetecting() const;
+    BatchQ &batchQueue() const { return *m_batchQ; }
+    // Seams for the file service, which cancels running detection jobs: one
+    // channel's, and every one. Called without the model's lock.
+    void setDetectionCancelHooks(std::function<void(int channel)> cancelChannelDetection,
+                                 std::function<void()> cancelDetection);
+
+    // Undo and redo of unit edits, per channel. pushEditAction takes ownership
+    // of the action (deleting it for a row that does not exist) and may be
+    // called on any thread; undo and redo run on the GUI thread.
+    void pushEditAction(int channel, EditAction *action);
+    void undo(int channel);
+    void redo(int channel);
 
 public slots:
     void slotRowChanged(int row);
@@ -193,6 +230,15 @@ private:
     template <typename F>
     void withCurrentChannel(F apply);
     void resetTree(bool bumpGeneration);
+    // The starter of every channel's request queue: emits the request's
+    // signal; false when the queue no longer belongs to a live channel or a
+    // current-channel-only request is for another channel.
+    bool startRequest(const ProcessQ &queue, quint32 channel, const ProcessRequest &request);
+    // Under the lock: a channel leaving its busy state by cancellation.
+    void returnFromDetection(ChannelData *channel);
+    // Undo or redo of the channel's history; the enable signals follow in
+    // the order each one announces them.
+    void stepHistory(int channel, bool undoing);
 
     mutable std::mutex m_lock;
     std::unique_ptr<RootData> m_root;
@@ -202,6 +248,8 @@ private:
     bool m_gapMapStale = true;
     QString m_version;
     std::unique_ptr<BatchQ> m_batchQ;
+    std::function<void(int)> m_cancelChannelDetection;
+    std::function<void()> m_cancelDetection;
     // Guards only the ranges waiting for the GUI thread; never held with m_lock.
     std::mutex m_pendingLock;
     QVector<CellRange> m_pendingRanges;
