@@ -46,8 +46,7 @@ OutputFileSet::OutputFileSet(const QList<FileRange> &ranges, int format)
 
 OutputFileSet::~OutputFileSet()
 {
-    deleteOutputFiles();
-    qDeleteAll(m_writers);
+    dropWriters();
 }
 
 bool OutputFileSet::fail(const QString &text)
@@ -85,19 +84,26 @@ bool OutputFileSet::createOutputFiles()
     for (const FileRange &range : qAsConst(m_ranges)) {
         const QString temporary = reserveTemporaryFile(range.name);
         if (temporary.isEmpty()) {
-            deleteOutputFiles();
+            dropWriters();
             return false;
         }
         m_temporaryFiles.append(temporary);
         OutputFile *writer = createOutputFile(m_format, temporary);
         if (!writer) {
-            deleteOutputFiles();
+            dropWriters();
             return fail(QStringLiteral("No writer for the format of ") + range.name);
         }
         writer->setTargetName(range.name);
         m_writers.append(writer);
     }
     return true;
+}
+
+void OutputFileSet::dropWriters()
+{
+    deleteOutputFiles();
+    qDeleteAll(m_writers);
+    m_writers.clear();
 }
 
 void OutputFileSet::writeHeaders(const QVector<qint32> &channels, qint32 sampleRate, quint32 timestampResolution,

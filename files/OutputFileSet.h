@@ -64,6 +64,7 @@ public:
 private:
     bool fail(const QString &text);
     QString reserveTemporaryFile(const QString &target);
+    void dropWriters();
 
     QList<FileRange> m_ranges;
     QVector<quint64> m_boundaries; // end of each range
