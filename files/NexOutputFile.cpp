@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -16,13 +17,13 @@ qint32 saturatedInt32(qint64 v)
 } // namespace
 
 NexOutputFile::NexOutputFile(const QString &path)
-    : OutputFile(OutputNex, path), m_header(FileHeaderSize, '\0')
+    : OutputFile(OutputNex, path)
 {
 }
 
 void NexOutputFile::prepareHeader(const QVector<qint32> &channels, qint32, quint32 timestampResolution, qint32)
 {
-    m_header.fill('\0', FileHeaderSize);
+    m_header.fill('\0');
     char *h = m_header.data();
     std::memcpy(h, "NEX1", 4);
     qToLittleEndian<qint32>(106, h + 4);
@@ -76,7 +77,7 @@ bool NexOutputFile::writeMainHeader()
 {
     if (!open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    if (write(m_header) != FileHeaderSize) {
+    if (write(m_header.data(), FileHeaderSize) != FileHeaderSize) {
         writeFailed();
         close();
         return false;
@@ -96,11 +97,11 @@ bool NexOutputFile::writePacket(const SavedSpike &spike, const QVector<qint16> &
     return true;
 }
 
-bool NexOutputFile::writeAt(qint64 position, const QByteArray &bytes)
+bool NexOutputFile::writeAt(qint64 position, const std::vector<char> &bytes)
 {
     if (!open(QIODevice::ReadWrite))
         return false;
-    if (!seek(position) || write(bytes) != bytes.size()) {
+    if (!seek(position) || write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
         writeFailed();
         close();
         return false;
@@ -115,7 +116,7 @@ bool NexOutputFile::finish()
     m_firstVariable.clear();
 
     const qint64 dataStart = FileHeaderSize + qint64(VariableHeaderSize) * variables.size();
-    QByteArray headers(int(dataStart - FileHeaderSize), '\0');
+    std::vector<char> headers(size_t(dataStart - FileHeaderSize), '\0');
     qint64 offset = dataStart;
     for (int i = 0; i < variables.size(); ++i) {
         const Variable &v = variables.at(i);
@@ -140,12 +141,11 @@ bool NexOutputFile::finish()
     if (!writeAt(FileHeaderSize, headers))
         return false;
 
-    QByteArray data;
-    data.reserve(int(std::min<qint64>(offset - dataStart, 1 << 20)));
+    std::vector<char> data(size_t(offset - dataStart));
+    size_t at = 0;
     for (const Variable &v : variables) {
-        const int at = data.size();
-        data.resize(at + 4 * v.timestamps.size());
         qToLittleEndian<qint32>(v.timestamps.constData(), v.timestamps.size(), data.data() + at);
+        at += 4 * size_t(v.timestamps.size());
     }
     return writeAt(dataStart, data);
 }

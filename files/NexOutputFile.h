@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <array>
+#include <vector>
+
 // Writer of sorted spikes as a NEX file: a 544-byte file header, one 208-byte
 // header per (channel, unit) variable, then the int32 timestamps of each
 // variable in turn. Timestamps are kept in memory until finish() writes the
@@ -42,9 +45,9 @@ private:
         QVector<qint32> timestamps;
     };
 
-    bool writeAt(qint64 position, const QByteArray &bytes);
+    bool writeAt(qint64 position, const std::vector<char> &bytes);
 
-    QByteArray m_header;
+    std::array<char, FileHeaderSize> m_header{};
     QVector<Variable> m_variables;
     QHash<int, int> m_firstVariable; // channel row -> its first variable
 };
