@@ -30,25 +30,13 @@ void CsvOutputFile::setChannels(const QVector<qint32> &channels)
 
 int CsvOutputFile::rowIndex(int channel, int unit) const
 {
-    const auto first = m_firstRow.constFind(channel);
-    if (first == m_firstRow.constEnd())
-        return -1;
-    for (int i = *first; i < m_rows.size() && m_rows.at(i).channel == channel; ++i)
-        if (m_rows.at(i).unit == unit)
-            return i;
-    return -1;
+    return pairIndex(m_rows, m_firstRow, channel, unit);
 }
 
 bool CsvOutputFile::writeMainHeader()
 {
-    if (!open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    if (write(m_header) != m_header.size()) {
-        writeFailed();
-        close();
-        return false;
-    }
-    return closeChecked();
+    return writeFile(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text, -1, m_header.constData(),
+                     m_header.size());
 }
 
 bool CsvOutputFile::writePacket(const SavedSpike &spike, const QVector<qint16> &)

@@ -19,12 +19,9 @@ public:
                        qint32 packetSize) override;
     void setChannels(const QVector<qint32> &channels) override;
     bool writeMainHeader() override;
-    bool writeExtendedHeaders() override { return true; }
+    using OutputFile::writePacket; // events are ignored
     bool writePacket(const SavedSpike &spike, const QVector<qint16> &waveform) override;
-    bool writePacket(const char *, int) override { return true; }
     bool finish() override;
-    bool openForPackets(OpenMode) override { return true; }
-    void closePackets() override {}
 
     // The row of a (channel, unit) pair, -1 when there is none.
     int rowIndex(int channel, int unit) const;

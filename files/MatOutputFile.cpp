@@ -48,12 +48,12 @@ bool MatOutputFile::writePacket(const SavedSpike &spike, const QVector<qint16> &
 
 bool MatOutputFile::finish()
 {
-    const bool ok = writeFile();
+    const bool ok = writeMat();
     m_lists.clear();
     return ok;
 }
 
-bool MatOutputFile::writeFile()
+bool MatOutputFile::writeMat()
 {
     const QString error = QStringLiteral("Error writing ") + targetName();
     MatPtr mat(Mat_CreateVer(fileName().toLocal8Bit().constData(), nullptr, MAT_FT_MAT73));

@@ -23,15 +23,12 @@ public:
     void prepareHeader(const QVector<qint32> &, qint32, quint32, qint32) override {}
     void setChannels(const QVector<qint32> &) override {}
     bool writeMainHeader() override { return true; }
-    bool writeExtendedHeaders() override { return true; }
+    using OutputFile::writePacket; // events are ignored
     bool writePacket(const SavedSpike &spike, const QVector<qint16> &waveform) override;
-    bool writePacket(const char *, int) override { return true; }
     bool finish() override;
-    bool openForPackets(OpenMode) override { return true; }
-    void closePackets() override {}
 
 private:
-    bool writeFile();
+    bool writeMat();
 
     // (channel row, unit) -> timestamps, ordered as the file lists them.
     std::map<std::pair<qint32, qint32>, QVector<quint32>> m_lists;

@@ -221,33 +221,14 @@ bool NevOutputFile::writeMainHeader()
         setErrorText(QStringLiteral("A NEV file holds at most %1 channels").arg(MaxPacketId));
         return false;
     }
-    if (!open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    if (write(m_mainHeader) != MainHeaderSize) {
-        writeFailed();
-        close();
-        return false;
-    }
-    return closeChecked();
+    return writeFile(QIODevice::WriteOnly | QIODevice::Truncate, -1, m_mainHeader.constData(), MainHeaderSize);
 }
 
 bool NevOutputFile::writeExtendedHeaders()
 {
-    if (!open(QIODevice::ReadWrite))
-        return false;
-    if (!seek(MainHeaderSize)) {
-        writeFailed();
-        close();
-        return false;
-    }
-    for (const ExtendedHeader &h : qAsConst(m_extendedHeaders)) {
-        if (write(h.data(), ExtendedHeaderSize) != ExtendedHeaderSize) {
-            writeFailed();
-            close();
-            return false;
-        }
-    }
-    return closeChecked();
+    // The records are contiguous 32-byte arrays: one write from byte 336.
+    return writeFile(QIODevice::ReadWrite, MainHeaderSize, reinterpret_cast<const char *>(m_extendedHeaders.constData()),
+                     qint64(ExtendedHeaderSize) * m_extendedHeaders.size());
 }
 
 bool NevOutputFile::openForPackets(OpenMode mode)

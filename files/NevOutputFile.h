@@ -23,6 +23,7 @@ class NevOutputFile : public OutputFile
 {
 public:
     using ExtendedHeader = std::array<char, 32>;
+    static_assert(sizeof(ExtendedHeader) == 32, "records are written as one block");
     static constexpr int MainHeaderSize = 336;
     static constexpr int ExtendedHeaderSize = 32;
     static constexpr int MaxPacketId = 2048;

@@ -64,25 +64,12 @@ void NexOutputFile::addVariable(int channel, int unit, double sampleRate)
 
 int NexOutputFile::variableIndex(int channel, int unit) const
 {
-    const auto first = m_firstVariable.constFind(channel);
-    if (first == m_firstVariable.constEnd())
-        return -1;
-    for (int i = *first; i < m_variables.size() && m_variables.at(i).channel == channel; ++i)
-        if (m_variables.at(i).unit == unit)
-            return i;
-    return -1;
+    return pairIndex(m_variables, m_firstVariable, channel, unit);
 }
 
 bool NexOutputFile::writeMainHeader()
 {
-    if (!open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    if (write(m_header.data(), FileHeaderSize) != FileHeaderSize) {
-        writeFailed();
-        close();
-        return false;
-    }
-    return closeChecked();
+    return writeFile(QIODevice::WriteOnly | QIODevice::Truncate, -1, m_header.data(), FileHeaderSize);
 }
 
 bool NexOutputFile::writePacket(const SavedSpike &spike, const QVector<qint16> &)
@@ -95,18 +82,6 @@ bool NexOutputFile::writePacket(const SavedSpike &spike, const QVector<qint16> &
         return timestampOutOfRange(spike);
     m_variables[v].timestamps.append(qint32(spike.timestamp));
     return true;
-}
-
-bool NexOutputFile::writeAt(qint64 position, const std::vector<char> &bytes)
-{
-    if (!open(QIODevice::ReadWrite))
-        return false;
-    if (!seek(position) || write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-        writeFailed();
-        close();
-        return false;
-    }
-    return closeChecked();
 }
 
 bool NexOutputFile::finish()
@@ -138,7 +113,7 @@ bool NexOutputFile::finish()
         setErrorText(QStringLiteral("Too many timestamps for ") + targetName());
         return false;
     }
-    if (!writeAt(FileHeaderSize, headers))
+    if (!writeFile(QIODevice::ReadWrite, FileHeaderSize, headers.data(), qint64(headers.size())))
         return false;
 
     std::vector<char> data(size_t(offset - dataStart));
@@ -147,5 +122,5 @@ bool NexOutputFile::finish()
         qToLittleEndian<qint32>(v.timestamps.constData(), v.timestamps.size(), data.data() + at);
         at += 4 * size_t(v.timestamps.size());
     }
-    return writeAt(dataStart, data);
+    return writeFile(QIODevice::ReadWrite, dataStart, data.data(), qint64(data.size()));
 }

@@ -25,12 +25,9 @@ public:
                        qint32 packetSize) override;
     void setChannels(const QVector<qint32> &channels) override;
     bool writeMainHeader() override;
-    bool writeExtendedHeaders() override { return true; }
+    using OutputFile::writePacket; // events are ignored
     bool writePacket(const SavedSpike &spike, const QVector<qint16> &waveform) override;
-    bool writePacket(const char *, int) override { return true; }
     bool finish() override;
-    bool openForPackets(OpenMode) override { return true; }
-    void closePackets() override {}
 
     // The variable of a (channel, unit) pair, -1 when there is none.
     int variableIndex(int channel, int unit) const;
@@ -44,8 +41,6 @@ private:
         double sampleRate;
         QVector<qint32> timestamps;
     };
-
-    bool writeAt(qint64 position, const std::vector<char> &bytes);
 
     std::array<char, FileHeaderSize> m_header{};
     QVector<Variable> m_variables;

@@ -4,6 +4,7 @@
 #include "files/OutputFileFormatbase.h"
 #include "model/ChannelColumn.h"
 
+#include <QHash>
 #include <QVariant>
 #include <QVector>
 
@@ -35,14 +36,16 @@ public:
     virtual void setChannels(const QVector<qint32> &channels) = 0;
     // Writes the main header, creating the file (or emptying it).
     virtual bool writeMainHeader() = 0;
-    virtual bool writeExtendedHeaders() = 0;
+    // The defaults below serve the writers that keep everything in memory
+    // until finish(): no extended headers, events ignored, no open file.
+    virtual bool writeExtendedHeaders() { return true; }
     // One spike and its waveform.
     virtual bool writePacket(const SavedSpike &spike, const QVector<qint16> &waveform) = 0;
     // One raw non-neural packet of `length` bytes, its timestamp already rebased.
-    virtual bool writePacket(const char *packet, int length) = 0;
+    virtual bool writePacket(const char *, int) { return true; }
     virtual bool finish() = 0;
-    virtual bool openForPackets(OpenMode mode) = 0;
-    virtual void closePackets() = 0;
+    virtual bool openForPackets(OpenMode) { return true; }
+    virtual void closePackets() {}
 
 protected:
     // A value of a channel row under the raw role.
@@ -50,6 +53,19 @@ protected:
     // The units of a channel row, without the invalid unit -1, in the unit
     // set's order; empty for a channel without a unit set.
     static QVector<int> channelUnits(int row);
+    // The entry of a (channel, unit) pair among the consecutive entries of its
+    // channel, which start at first[channel]; -1 when there is none.
+    template <typename Entry>
+    static int pairIndex(const QVector<Entry> &entries, const QHash<int, int> &first, int channel, int unit)
+    {
+        const auto at = first.constFind(channel);
+        if (at == first.constEnd())
+            return -1;
+        for (int i = *at; i < entries.size() && entries.at(i).channel == channel; ++i)
+            if (entries.at(i).unit == unit)
+                return i;
+        return -1;
+    }
     // Sets an error text for a spike whose (channel, unit) the writer does not know.
     bool unknownUnit(const SavedSpike &spike);
     // Sets an error text for a timestamp beyond the file's largest one.

@@ -50,6 +50,18 @@ bool OutputFileFormatbase::closeChecked()
     return flushed;
 }
 
+bool OutputFileFormatbase::writeFile(OpenMode mode, qint64 position, const char *data, qint64 size)
+{
+    if (!open(mode))
+        return false;
+    if ((position >= 0 && !seek(position)) || write(data, size) != size) {
+        writeFailed();
+        close();
+        return false;
+    }
+    return closeChecked();
+}
+
 bool OutputFileFormatbase::writeFailed()
 {
     m_errorText = QStringLiteral("Error writing ") + targetName() + QStringLiteral(": ") + errorString();

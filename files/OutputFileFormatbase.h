@@ -40,6 +40,9 @@ protected:
     // Flushes and closes; false, with the error text set, when the buffered
     // bytes could not be written.
     bool closeChecked();
+    // Opens the file in `mode`, writes `size` bytes at `position` (no seek for
+    // -1) and closes it; false, with the error text set, when any step fails.
+    bool writeFile(OpenMode mode, qint64 position, const char *data, qint64 size);
     // Sets the error text "Error writing <target>: <device error>" and gives false.
     bool writeFailed();
     void setErrorText(const QString &text) { m_errorText = text; }
