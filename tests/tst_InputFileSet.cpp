@@ -260,6 +260,34 @@ private slots:
         QCOMPARE(set.currentKind(), InputFileSet::NoCursor);
     }
 
+    // Files go by their recording start; equal starts keep the selection order.
+    void ordersByRecordingStart_data()
+    {
+        QTest::addColumn<QVector<quint16>>("minutes");
+        QTest::addColumn<QVector<int>>("order");
+        QTest::newRow("all different") << QVector<quint16>{33, 31, 32} << QVector<int>{1, 2, 0};
+        QTest::newRow("all equal") << QVector<quint16>{30, 30, 30} << QVector<int>{0, 1, 2};
+        QTest::newRow("two equal, later first") << QVector<quint16>{31, 30, 30} << QVector<int>{1, 2, 0};
+    }
+
+    void ordersByRecordingStart()
+    {
+        QFETCH(QVector<quint16>, minutes);
+        QFETCH(QVector<int>, order);
+        QStringList paths;
+        for (quint16 minute : minutes) {
+            NsxFileWriter f = nsx({1}, minute);
+            f.packets << f.rampPacket(0, 0, 10);
+            paths << m_dir.write(f.packetForm(), "ns5");
+        }
+        QStringList expected;
+        for (int i : order)
+            expected << paths[i];
+        InputFileSet set;
+        QVERIFY(set.open(paths));
+        QCOMPARE(set.continuousFileNames(), expected);
+    }
+
     // The caller keeps the cursor between passes: file index low, position high.
     void readCursorResumesWhereItStopped()
     {
