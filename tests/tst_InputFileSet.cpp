@@ -8,6 +8,7 @@
 #include "support/FixtureDir.h"
 #include "support/NevFileWriter.h"
 #include "support/NsxFileWriter.h"
+#include "support/Pl2StandInWriter.h"
 
 #include <QDir>
 #include <QtTest>
@@ -221,6 +222,49 @@ private slots:
         QVector<short> samples;
         QCOMPARE(set.readContinuousDirect(1, samples, 0, 10), 0);
         QCOMPARE(spikeTimes(set, 1), QVector<quint32>({100}));
+    }
+
+    // Every channel of a PL2 file is a continuous row with a spike channel; a
+    // channel without analog values reads nothing.
+    void pl2FileGivesContinuousRowsWithSpikeChannels()
+    {
+        Pl2StandInWriter w;
+        Pl2StandInWriter::Analog a1, a2;
+        a1.name = "A1";
+        a1.fragmentTimestamps = {0, 1000};
+        a1.fragments = {{1, 2, 3}, {4, 5}};
+        a2.name = "A2";
+        a2.channel = 2;
+        a2.fragmentTimestamps = {0};
+        a2.fragments = {ramp(10, 10)};
+        Pl2StandInWriter::Spike s;
+        s.name = "S5";
+        s.source = 2;
+        s.channel = 5;
+        s.timestamps = {300};
+        s.unitOfSpike = {1};
+        s.waveforms = {1, 2, 3, 4};
+        w.analog << a1 << a2;
+        w.spikes << s;
+        InputFileSet set;
+        QVERIFY2(set.open({m_dir.write(w.image(), "pl2")}), qPrintable(set.errorText()));
+        QCOMPARE(set.channelCount(), 3);
+        QCOMPARE(m_model->rootValue(RootData::KeyFileType, Qt::UserRole).toInt(), 2);
+        const QStringList names = {"A1", "A2", "S5"};
+        const QVector<qint64> samples = {5, 10, 0};
+        for (int row = 0; row < 3; ++row) {
+            QVERIFY(set.channelHasContinuous(row) && set.channelHasSpikeChannel(row) && !set.channelHasSpikes(row));
+            QCOMPARE(set.spikeChannelOf(row), row);
+            QCOMPARE(cell(row, ColName).toString(), names[row]);
+            QCOMPARE(cell(row, ColSamples).toLongLong(), samples[row]);
+            QCOMPARE(cell(row, ColEnd).toLongLong(), 10);
+            QCOMPARE(cell(row, ColSampleRate).toInt(), 40000);
+        }
+        QCOMPARE(set.firstChannelWithData(), 0);
+        QCOMPARE(set.waveformBytes(2), 8);
+        QCOMPARE(readAll(set, 0, 4), QVector<short>({1, 2, 3, 4, 5}));
+        QCOMPARE(readAll(set, 1, 64), ramp(10, 10));
+        QCOMPARE(readAll(set, 2, 64), QVector<short>());
     }
 
     // F3, F1, F2 selected in that order, with a text file among them.
