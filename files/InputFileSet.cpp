@@ -376,17 +376,32 @@ bool InputFileSet::readFailed(const QString &text)
     return false;
 }
 
-bool InputFileSet::openContinuousFile(quint32 file, quint32 position)
+void InputFileSet::startCursor(CurrentKind kind, quint64 cursor)
 {
-    ContinuousInputFile *reader = continuousReader(file);
+    m_currentKind = kind;
+    m_file = cursorFile(cursor);
+    m_position = cursorPosition(cursor);
+    m_readFailed = false;
+    m_readErrorText.clear();
+}
+
+// Opens the reader of the current kind for `file` and places it at `position`.
+bool InputFileSet::openReader(quint32 file, quint32 position)
+{
+    InputFileFormatbase *reader = m_currentKind == SpikeCursor ? static_cast<InputFileFormatbase *>(spikeReader(file))
+                                                               : continuousReader(file);
     if (!reader)
         return readFailed(QStringLiteral("No recording file %1 to read").arg(file));
     if (!reader->openFile())
         return readFailed(reader->errorText());
-    // A file without samples has nothing to seek to and reads nothing.
-    if (!reader->seekPosition(position) && !(position == 0 && !reader->hasData())) {
+    bool placed;
+    if (m_currentKind == SpikeCursor)
+        placed = reader->seekPosition(position == 0 ? -1 : qint64(position)); // 0: the first data packet
+    else // a file without samples has nothing to seek to and reads nothing
+        placed = reader->seekPosition(position) || (position == 0 && !reader->hasData());
+    if (!placed) {
         reader->close();
-        return readFailed(QStringLiteral("Unable to seek to sample %1 in %2").arg(position).arg(reader->fileName()));
+        return readFailed(QStringLiteral("Unable to seek to position %1 in %2").arg(position).arg(reader->fileName()));
     }
     m_file = file;
     m_position = position;
@@ -395,12 +410,8 @@ bool InputFileSet::openContinuousFile(quint32 file, quint32 position)
 
 bool InputFileSet::openContinuousCursor(quint64 cursor)
 {
-    m_currentKind = ContinuousCursor;
-    m_file = cursorFile(cursor);
-    m_position = cursorPosition(cursor);
-    m_readFailed = false;
-    m_readErrorText.clear();
-    return openContinuousFile(m_file, m_position);
+    startCursor(ContinuousCursor, cursor);
+    return openReader(m_file, m_position);
 }
 
 int InputFileSet::readContinuous(int row, short *destination, int count)
@@ -441,7 +452,7 @@ int InputFileSet::readContinuous(int row, short *destination, int count)
         reader->close();
         if (int(m_file) + 1 >= m_continuous.size())
             break;
-        if (!openContinuousFile(m_file + 1, 0)) {
+        if (!openReader(m_file + 1, 0)) {
             m_file = startFile;
             m_position = startPosition;
             return -1;
@@ -464,8 +475,6 @@ int InputFileSet::readContinuousDirect(int row, QVector<short> &samples, qint64 
     if (m_continuous.isEmpty() || channel < 0 || count <= 0 || position < 0)
         return 0;
     samples.fill(0, count);
-    m_readFailed = false;
-    m_readErrorText.clear();
     // The stored samples leave the pauses out, so the files are joined by
     // their sample counts, not by their ends on the recording's time axis.
     qint64 begin = 0;
@@ -478,38 +487,18 @@ int InputFileSet::readContinuousDirect(int row, QVector<short> &samples, qint64 
     }
     if (file == m_continuous.size())
         return 0;
-    m_currentKind = ContinuousCursor;
+    startCursor(ContinuousCursor, packCursor(quint32(file), quint32(position - begin)));
     int n = -1;
-    if (openContinuousFile(quint32(file), quint32(position - begin)))
+    if (openReader(m_file, m_position))
         n = readContinuous(row, samples.data(), count);
     closeContinuousCursor();
     return n;
 }
 
-bool InputFileSet::openSpikeFile(quint32 file, quint32 position)
-{
-    SpikeInputFile *reader = spikeReader(file);
-    if (!reader)
-        return readFailed(QStringLiteral("No recording file %1 to read").arg(file));
-    if (!reader->openFile())
-        return readFailed(reader->errorText());
-    if (!reader->seekPosition(position == 0 ? -1 : qint64(position))) {
-        reader->close();
-        return readFailed(QStringLiteral("Unable to seek to byte %1 in %2").arg(position).arg(reader->fileName()));
-    }
-    m_file = file;
-    m_position = position;
-    return true;
-}
-
 bool InputFileSet::openSpikeCursor(quint64 cursor)
 {
-    m_currentKind = SpikeCursor;
-    m_file = cursorFile(cursor);
-    m_position = cursorPosition(cursor);
-    m_readFailed = false;
-    m_readErrorText.clear();
-    return openSpikeFile(m_file, m_position);
+    startCursor(SpikeCursor, cursor);
+    return openReader(m_file, m_position);
 }
 
 bool InputFileSet::nextSpikeFile()
@@ -522,54 +511,62 @@ bool InputFileSet::nextSpikeFile()
         m_file = m_position = 0;
         return false;
     }
-    return openSpikeFile(m_file + 1, 0);
+    return openReader(m_file + 1, 0);
+}
+
+SpikeInputFile *InputFileSet::cursorSpikeReader() const
+{
+    if (m_currentKind != SpikeCursor || m_readFailed)
+        return nullptr;
+    SpikeInputFile *reader = spikeReader(m_file);
+    return reader && reader->isOpen() ? reader : nullptr;
+}
+
+bool InputFileSet::toMergedTime(const SpikeInputFile *reader, quint32 &timestamp)
+{
+    const qint64 merged = qint64(timestamp) + reader->timeOffset();
+    if (merged >= PositionLimit)
+        return readFailed(QStringLiteral("A packet of %1 lies beyond 32-bit timestamps").arg(reader->fileName()));
+    timestamp = quint32(merged);
+    return true;
 }
 
 bool InputFileSet::readNextSpike(SpikeRecord &spike, char *waveform, int row)
 {
     const int wanted = spikeChannelOf(row);
-    if (m_currentKind != SpikeCursor || m_readFailed || wanted < 0)
+    if (wanted < 0)
         return false;
-    for (;;) {
-        SpikeInputFile *reader = spikeReader(m_file);
-        if (!reader || !reader->isOpen())
-            return false;
+    while (SpikeInputFile *reader = cursorSpikeReader()) {
         // A PL2 reader takes the wanted channel on entry.
         int channel = wanted;
         const bool read = reader->readSpike(spike, waveform, channel);
-        if (read && channel == wanted) {
-            const qint64 timestamp = qint64(spike.timestamp) + reader->timeOffset();
-            if (timestamp >= PositionLimit)
-                return readFailed(QStringLiteral("A spike in %1 lies beyond 32-bit timestamps").arg(reader->fileName()));
-            spike.timestamp = quint32(timestamp);
-            return true;
-        }
+        if (read && channel == wanted)
+            return toMergedTime(reader, spike.timestamp);
         if (channel < 0 && !nextSpikeFile())
             return false;
     }
+    return false;
 }
 
 bool InputFileSet::readNextEvent(char *packet, int size)
 {
-    if (m_currentKind != SpikeCursor || m_readFailed || size < 8)
+    if (size < 8)
         return false;
-    for (;;) {
-        SpikeInputFile *reader = spikeReader(m_file);
-        if (!reader || !reader->isOpen())
-            return false;
+    while (SpikeInputFile *reader = cursorSpikeReader()) {
         if (reader->readPacket(packet, size)) {
             if (!isEventPacket(packet))
                 continue;
             uchar *stamp = reinterpret_cast<uchar *>(packet);
-            const qint64 timestamp = qint64(qFromLittleEndian<quint32>(stamp)) + reader->timeOffset();
-            if (timestamp >= PositionLimit)
-                return readFailed(QStringLiteral("An event in %1 lies beyond 32-bit timestamps").arg(reader->fileName()));
-            qToLittleEndian<quint32>(quint32(timestamp), stamp);
+            quint32 timestamp = qFromLittleEndian<quint32>(stamp);
+            if (!toMergedTime(reader, timestamp))
+                return false;
+            qToLittleEndian<quint32>(timestamp, stamp);
             return true;
         }
         if (!nextSpikeFile())
             return false;
     }
+    return false;
 }
 
 quint64 InputFileSet::closeSpikeCursor()

@@ -113,9 +113,13 @@ private:
     ContinuousInputFile *continuousReader(qint64 file) const;
     SpikeInputFile *spikeReader(qint64 file) const;
     SpikeInputFile *currentSpikeReader() const;
-    bool openContinuousFile(quint32 file, quint32 position);
-    bool openSpikeFile(quint32 file, quint32 position);
+    void startCursor(CurrentKind kind, quint64 cursor);
+    bool openReader(quint32 file, quint32 position);
     bool readFailed(const QString &text);
+    // The spike reader at the cursor while it is open and nothing failed.
+    SpikeInputFile *cursorSpikeReader() const;
+    // Moves a timestamp of the reader onto the merged axis; false past 32 bits.
+    bool toMergedTime(const SpikeInputFile *reader, quint32 &timestamp);
     // Closes the spike reader at the cursor and opens the next one; false at
     // the end of the last file (cursor (0, 0)) or when the next fails to open.
     bool nextSpikeFile();
