@@ -408,6 +408,7 @@ void ChannelConfigModel::clear()
         old = std::move(m_root);
         m_root.reset(new RootData);
         resetTree(true);
+        m_gapMapStale = true;
         m_ctx.effects.clear();
     }
     old.reset(); // the channels are QObjects: destroy them outside the lock
@@ -508,6 +509,27 @@ bool ChannelConfigModel::isGapMapStale() const
 {
     Lock lock(m_lock);
     return m_gapMapStale;
+}
+
+GapMap ChannelConfigModel::gapMap()
+{
+    Lock lock(m_lock);
+    if (m_gapMapStale)
+        buildGapMap();
+    return m_gapMap;
+}
+
+void ChannelConfigModel::buildGapMap()
+{
+    m_gapMap.reset();
+    m_gapMap.setFilePauses(m_root ? m_root->filePauses().toVector() : QVector<PauseMap>());
+    QVector<quint64> offsets;
+    if (ChannelData *first = channelAt(0)) {
+        for (const QString &separator : first->data(ColSeparators, UserRole).toStringList())
+            offsets << separator.toULongLong();
+    }
+    m_gapMap.buildCombined(offsets);
+    m_gapMapStale = false;
 }
 
 void ChannelConfigModel::addSeparator(int channel, quint64 position)

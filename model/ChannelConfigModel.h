@@ -18,6 +18,7 @@
 #include "model/ChannelColumn.h"
 #include "model/ChannelEffects.h"
 #include "model/FftDataAccum.h"
+#include "model/GapMap.h"
 #include "model/HistogramDataAccum.h"
 #include "model/RawDataAccum.h"
 #include "model/RootData.h"
@@ -76,6 +77,10 @@ public:
     void setFilePauses(const PauseMap &pauses);
     // Whether the gap map must be built again before its next use.
     bool isGapMapStale() const;
+    // A copy of the opened recording's gap map, built first when stale from the
+    // root's file pauses and channel 0's Separators. Any thread; the caller
+    // positions its copy with setStart or rewind before converting.
+    GapMap gapMap();
     void addSeparator(int channel, quint64 position);
     QVariant rootValue(int key, int role) const;
     bool setRootValue(int key, const QVariant &value, int role);
@@ -245,7 +250,10 @@ private:
     std::atomic<int> m_current{0};
     std::atomic<quint64> m_generation{1};
     ChannelContext m_ctx;
+    // Under the lock.
+    void buildGapMap();
     bool m_gapMapStale = true;
+    GapMap m_gapMap;
     QString m_version;
     std::unique_ptr<BatchQ> m_batchQ;
     std::function<void(int)> m_cancelChannelDetection;
