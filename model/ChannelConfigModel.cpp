@@ -496,8 +496,9 @@ void ChannelConfigModel::moveCurrentSlice(quint64 position, int kind)
 
 void ChannelConfigModel::setFilePauses(const PauseMap &pauses)
 {
-    if (pauses.isEmpty())
-        return;
+    // One map per continuous file, empty ones included: the gap map moves each
+    // file's pauses by that file's own start, so a file without pauses must
+    // still hold its place in the list.
     Lock lock(m_lock);
     if (!m_root)
         m_root.reset(new RootData);

@@ -74,6 +74,7 @@ public:
                           quint64 generation = 0);
     void setVisibleSpikeRange(int channel, quint64 start, quint64 end);
     void moveCurrentSlice(quint64 position, int kind);
+    // Appends the pause map of the next continuous file, an empty one too.
     void setFilePauses(const PauseMap &pauses);
     // Whether the gap map must be built again before its next use.
     bool isGapMapStale() const;

@@ -48,9 +48,21 @@ private slots:
         QCOMPARE(map.indexToPosition(5000 - 200 + 199), 5199);
         QCOMPARE(map.indexToPosition(5000 - 200 + 200), 5300);
 
-        // An empty pause map changes nothing.
+    }
+
+    // Only the second of two files pauses: its pause must be moved by the
+    // first file's end, not taken as the first file's.
+    void onlyALaterFilePauses()
+    {
         m_model->setFilePauses({});
-        QVERIFY(!m_model->isGapMapStale());
+        m_model->setFilePauses({{300, 100}});
+        separators({0, 5000, 9000});
+        GapMap map = m_model->gapMap();
+        QCOMPARE(map.combinedMap(), PauseMap({{5300, 100}}));
+        map.setStart(0);
+        QCOMPARE(map.indexToPosition(1000), 1000);
+        QCOMPARE(map.indexToPosition(5199), 5199);
+        QCOMPARE(map.indexToPosition(5200), 5300);
     }
 
     // A session without pauses after one with pauses converts nothing.
