@@ -24,6 +24,12 @@ void PL2FileHandle::close()
     m_lock.unlock();
 }
 
+namespace {
+// Waveform sizes travel as 16-bit byte counts (as in NEV packets), and the
+// samples per spike size the buffers of every spike read.
+const quint32 MaxSamplesPerSpike = 32767;
+} // namespace
+
 QString PL2FileHandle::readChannelHeaders()
 {
     if (!PL2_GetFileInfo(m_handle, &m_info))
@@ -42,7 +48,7 @@ QString PL2FileHandle::readChannelHeaders()
     }
     for (quint32 i = 0; i < m_info.totalSpikeChannels; ++i) {
         PL2SpikeChannelInfo info;
-        if (!PL2_GetSpikeChannelInfo(m_handle, int(i), &info))
+        if (!PL2_GetSpikeChannelInfo(m_handle, int(i), &info) || info.samplesPerSpike > MaxSamplesPerSpike)
             return channelError;
         m_spikeOfKey.insert(keyOf(info.sourceNumber, info.channelNumber), m_spike.size());
         m_spike << info;

@@ -53,8 +53,10 @@ bool PL2SpikeInputFile::readSpike(SpikeRecord &spike, char *waveform, int &chann
     const PL2SpikeChannelInfo &info = m_pl2.spikeInfo(m_loadedRecord);
     spike.timestamp = quint32(m_timestamps[m_nextSpike]);
     spike.unit = m_units[m_nextSpike];
-    std::memcpy(waveform, m_waveforms.data() + m_nextSpike * info.samplesPerSpike,
-                size_t(info.samplesPerSpike) * sizeof(short));
+    // A channel of 0 samples per spike has no waveform array to copy from.
+    if (info.samplesPerSpike != 0)
+        std::memcpy(waveform, m_waveforms.data() + m_nextSpike * info.samplesPerSpike,
+                    size_t(info.samplesPerSpike) * sizeof(short));
     const PL2FileHandle::Channel *entry =
         m_pl2.channelOfKey(PL2FileHandle::keyOf(info.sourceNumber, info.channelNumber));
     channel = entry ? entry->index : -1;

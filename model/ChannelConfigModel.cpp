@@ -5,6 +5,7 @@
 #include "model/ChannelXml.h"
 #include "model/ClusteringTendencyAccum.h"
 #include "model/ConfigModel.h"
+#include "model/EditAction.h"
 #include "model/EditLinesData.h"
 #include "model/FeaturesAccum.h"
 #include "model/GroupSelection.h"
@@ -64,6 +65,12 @@ ChannelConfigModel::ChannelConfigModel()
     registerMetaTypes();
     m_version = QStringLiteral("2.0");
     GroupSelection::stateImages();
+    m_ctx.starter = [this](const ProcessQ &queue, quint32 channel, const ProcessRequest &request) {
+        return startRequest(queue, channel, request);
+    };
+    m_ctx.refreshCurrentRow = [this] { refreshCurrentRow(); };
+    m_batchQ->setStarter(
+        [this](const BatchQ::Entry &e) { return startOperation(e.channel, e.operation, e.session); });
 }
 
 ChannelConfigModel::~ChannelConfigModel() = default;
@@ -367,11 +374,12 @@ void ChannelConfigModel::createChannels(int count, quint32 rate)
         return;
     }
     beginResetModel();
+    int present = 0;
     {
         Lock lock(m_lock);
         if (!m_root)
             m_root.reset(new RootData);
-        const int present = m_root->childCount();
+        present = m_root->childCount();
         resetTree(present == 0);
         m_gapMapStale = true;
         m_root->setData(RootData::KeyTimeStampResolution, rate, UserRole);
@@ -385,6 +393,8 @@ void ChannelConfigModel::createChannels(int count, quint32 rate)
         m_ctx.effects.clear();
     }
     endResetModel();
+    if (present == 0)
+        m_batchQ->reset();
 }
 
 void ChannelConfigModel::clear()
@@ -400,9 +410,12 @@ void ChannelConfigModel::clear()
         old = std::move(m_root);
         m_root.reset(new RootData);
         resetTree(true);
+        m_gapMapStale = true;
         m_ctx.effects.clear();
     }
     old.reset(); // the channels are QObjects: destroy them outside the lock
+    // The running batch entry's request will never be ended now.
+    m_batchQ->reset();
     endResetModel();
 }
 
@@ -578,8 +591,9 @@ void ChannelConfigModel::moveCurrentSlice(quint64 position, int kind)
 
 void ChannelConfigModel::setFilePauses(const PauseMap &pauses)
 {
-    if (pauses.isEmpty())
-        return;
+    // One map per continuous file, empty ones included: the gap map moves each
+    // file's pauses by that file's own start, so a file without pauses must
+    // still hold its place in the list.
     Lock lock(m_lock);
     if (!m_root)
         m_root.reset(new RootData);
@@ -591,6 +605,27 @@ bool ChannelConfigModel::isGapMapStale() const
 {
     Lock lock(m_lock);
     return m_gapMapStale;
+}
+
+GapMap ChannelConfigModel::gapMap()
+{
+    Lock lock(m_lock);
+    if (m_gapMapStale)
+        buildGapMap();
+    return m_gapMap;
+}
+
+void ChannelConfigModel::buildGapMap()
+{
+    m_gapMap.reset();
+    m_gapMap.setFilePauses(m_root ? m_root->filePauses().toVector() : QVector<PauseMap>());
+    QVector<quint64> offsets;
+    if (ChannelData *first = channelAt(0)) {
+        for (const QString &separator : first->data(ColSeparators, UserRole).toStringList())
+            offsets << separator.toULongLong();
+    }
+    m_gapMap.buildCombined(offsets);
+    m_gapMapStale = false;
 }
 
 void ChannelConfigModel::addSeparator(int channel, quint64 position)
@@ -859,4 +894,273 @@ void ChannelConfigModel::slotMaxDisplayedSamplesChanged()
 void ChannelConfigModel::slotMaxDisplayedWaveformsChanged()
 {
     withCurrentChannel([](ChannelData *c) { c->onDisplayedWaveformsChanged(); });
+}
+
+// ---- requests, batches, undo ------------------------------------------------
+
+bool ChannelConfigModel::currentRequest(int channel, ProcessRequest *request) const
+{
+    std::shared_ptr<ProcessQ> queue;
+    {
+        Lock lock(m_lock);
+        if (const ChannelData *c = channelAt(channel))
+            queue = c->processQueue();
+    }
+    return queue && queue->current(request);
+}
+
+bool ChannelConfigModel::startRequest(const ProcessQ &queue, quint32 channel, const ProcessRequest &r)
+{
+    const int row = int(channel);
+    {
+        Lock lock(m_lock);
+        const ChannelData *c = channelAt(row);
+        if (!c || c->processQueue().get() != &queue)
+            return false;
+        const bool anyChannel = r.type == ProcessQ::Detection || r.type == ProcessQ::Sorting;
+        if (!anyChannel && row != m_current.load())
+            return false;
+    }
+    // Emitted directly, not through emitChannelEvent: a request announced
+    // here must reach its dispatcher even if the current channel changes in
+    // between, or nobody would end it.
+    switch (r.type) {
+    case ProcessQ::TimeSliceFiltering:
+    case ProcessQ::TimeSliceMove:
+    case ProcessQ::TimeSliceRefresh: emit timeSliceChanged(row, r.value); break;
+    case ProcessQ::SpikeSliceMove:
+    case ProcessQ::SpikeSliceRefresh: emit spikeSliceChanged(row, r.value, SpikeMoveReference(r.argument)); break;
+    case ProcessQ::SpikeTimestamps: emit spikeSliceTimestamps(row); break;
+    case ProcessQ::Detection: emit detectWaveforms(row); break;
+    case ProcessQ::Sorting: emit sortWaveforms(row); break;
+    case ProcessQ::PcaUpdate: emit updatePCARequested(row); break;
+    default: return false;
+    }
+    return true;
+}
+
+void ChannelConfigModel::requestFinished(int channel, bool success, quint64 generation)
+{
+    std::shared_ptr<ProcessQ> queue;
+    {
+        Lock lock(m_lock);
+        if (!isLiveGeneration(generation))
+            return;
+        if (ChannelData *c = channelAt(channel))
+            queue = c->processQueue();
+    }
+    if (!queue)
+        return;
+    bool ended = false;
+    const int type = queue->finish(&ended);
+    if (!ended)
+        return;
+    Pending effects;
+    bool live = false;
+    {
+        Lock lock(m_lock);
+        ChannelData *c = channelAt(channel);
+        // The session may have closed while the queue was finished.
+        live = c && c->processQueue() == queue;
+        if (live)
+            c->finishRequest(type, success);
+        effects = takeEffects();
+    }
+    run(effects);
+    if (live && (type == ProcessQ::Detection || type == ProcessQ::Sorting)) {
+        m_batchQ->releaseBusy();
+        m_batchQ->startNext();
+    }
+}
+
+bool ChannelConfigModel::startBatch(int operation)
+{
+    if (operation != ProcessQ::Detection && operation != ProcessQ::Sorting)
+        return false;
+    const int busyState = operation == ProcessQ::Detection ? StateDetecting : StateSorting;
+    QVector<int> rows;
+    quint64 generation;
+    {
+        Lock lock(m_lock);
+        generation = m_generation;
+        for (int r = 0; r < channelCountLocked(); ++r) {
+            const ChannelData *c = channelAt(r);
+            if (c->state() != StateSelected)
+                continue;
+            if (operation == ProcessQ::Sorting && c->data(ColWaveforms, UserRole).toULongLong() == 0)
+                continue;
+            rows.append(r);
+        }
+    }
+    // A channel that already waits keeps its place and its entry.
+    QVector<int> queued;
+    for (int r : qAsConst(rows))
+        if (m_batchQ->enqueue(r, operation, generation))
+            queued.append(r);
+    Pending effects;
+    {
+        Lock lock(m_lock);
+        if (generation != m_generation)
+            return false;
+        for (int r : qAsConst(queued))
+            if (ChannelData *c = channelAt(r))
+                c->setData(ColState, busyState, UserRole);
+        m_ctx.effects.call([this] { emit clearSelection(); });
+        effects = takeEffects();
+    }
+    run(effects);
+    return m_batchQ->startNext();
+}
+
+bool ChannelConfigModel::startOperation(int channel, int operation, quint64 generation)
+{
+    Pending effects;
+    {
+        Lock lock(m_lock);
+        ChannelData *c = channelAt(channel);
+        if (!c || !isLiveGeneration(generation))
+            return false;
+        if (operation == ProcessQ::Detection)
+            c->startDetection();
+        else if (operation == ProcessQ::Sorting)
+            c->startSorting();
+        else
+            return false;
+        effects = takeEffects();
+    }
+    run(effects);
+    return true;
+}
+
+void ChannelConfigModel::returnFromDetection(ChannelData *c)
+{
+    if (c->state() == StateDetecting)
+        c->setData(ColState, c->row() == m_current.load() ? StateSelected : StateIdle, UserRole);
+}
+
+void ChannelConfigModel::cancelChannel(int channel)
+{
+    std::function<void(int)> cancelRunning;
+    {
+        Lock lock(m_lock);
+        if (!channelAt(channel))
+            return;
+        cancelRunning = m_cancelChannelDetection;
+    }
+    if (m_batchQ->remove(channel, ProcessQ::Detection) == 1) {
+        Pending effects;
+        {
+            Lock lock(m_lock);
+            if (ChannelData *c = channelAt(channel))
+                returnFromDetection(c);
+            effects = takeEffects();
+        }
+        run(effects);
+    } else if (cancelRunning) {
+        cancelRunning(channel);
+    }
+}
+
+void ChannelConfigModel::cancelAllDetection()
+{
+    m_batchQ->removeOperation(ProcessQ::Detection);
+    Pending effects;
+    std::function<void()> cancelRunning;
+    {
+        Lock lock(m_lock);
+        for (int r = 0; r < channelCountLocked(); ++r)
+            returnFromDetection(channelAt(r));
+        cancelRunning = m_cancelDetection;
+        effects = takeEffects();
+    }
+    run(effects);
+    // The cancelled jobs still end their requests, which starts the next entry.
+    if (cancelRunning)
+        cancelRunning();
+}
+
+int ChannelConfigModel::batchQueueSize() const
+{
+    return m_batchQ->size();
+}
+
+void ChannelConfigModel::clearBatchQueue()
+{
+    m_batchQ->clear();
+}
+
+bool ChannelConfigModel::isDetecting() const
+{
+    Lock lock(m_lock);
+    for (int r = 0; r < channelCountLocked(); ++r)
+        if (channelAt(r)->state() == StateDetecting)
+            return true;
+    return false;
+}
+
+void ChannelConfigModel::setDetectionCancelHooks(std::function<void(int)> cancelChannelDetection,
+                                                 std::function<void()> cancelDetection)
+{
+    Lock lock(m_lock);
+    m_cancelChannelDetection = std::move(cancelChannelDetection);
+    m_cancelDetection = std::move(cancelDetection);
+}
+
+void ChannelConfigModel::pushEditAction(int channel, EditAction *action)
+{
+    std::unique_ptr<EditAction> owned(action);
+    Pending effects;
+    {
+        Lock lock(m_lock);
+        ChannelData *c = channelAt(channel);
+        if (!c || !owned)
+            return;
+        c->editHistory().push(owned.release());
+        m_ctx.effects.call([this] {
+            emit setUndoEnabled(true);
+            emit setRedoEnabled(false);
+        });
+        effects = takeEffects();
+    }
+    run(effects);
+}
+
+void ChannelConfigModel::undo(int channel)
+{
+    stepHistory(channel, true);
+}
+
+void ChannelConfigModel::redo(int channel)
+{
+    stepHistory(channel, false);
+}
+
+void ChannelConfigModel::stepHistory(int channel, bool undoing)
+{
+    std::shared_ptr<EditAction> action;
+    bool canUndo, canRedo;
+    {
+        Lock lock(m_lock);
+        ChannelData *c = channelAt(channel);
+        if (!c)
+            return;
+        EditHistory &history = c->editHistory();
+        action = undoing ? history.undo() : history.redo();
+        canUndo = history.canUndo();
+        canRedo = history.canRedo();
+    }
+    // The step calls the spike dispatcher: outside the lock.
+    if (action) {
+        if (undoing)
+            action->undo();
+        else
+            action->redo();
+    }
+    if (undoing) {
+        emit setRedoEnabled(canRedo);
+        emit setUndoEnabled(canUndo);
+    } else {
+        emit setUndoEnabled(canUndo);
+        emit setRedoEnabled(canRedo);
+    }
 }

@@ -18,6 +18,7 @@
 #include "model/ChannelColumn.h"
 #include "model/ChannelEffects.h"
 #include "model/FftDataAccum.h"
+#include "model/GapMap.h"
 #include "model/HistogramDataAccum.h"
 #include "model/RawDataAccum.h"
 #include "model/RootData.h"
@@ -27,11 +28,13 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 class BatchQ;
 class ChannelData;
+class EditAction;
 
 class ChannelConfigModel : public QAbstractItemModel
 {
@@ -81,9 +84,14 @@ public:
                           quint64 generation = 0);
     void setVisibleSpikeRange(int channel, quint64 start, quint64 end);
     void moveCurrentSlice(quint64 position, int kind);
+    // Appends the pause map of the next continuous file, an empty one too.
     void setFilePauses(const PauseMap &pauses);
     // Whether the gap map must be built again before its next use.
     bool isGapMapStale() const;
+    // A copy of the opened recording's gap map, built first when stale from the
+    // root's file pauses and channel 0's Separators. Any thread; the caller
+    // positions its copy with setStart or rewind before converting.
+    GapMap gapMap();
     void addSeparator(int channel, quint64 position);
     QVariant rootValue(int key, int role) const;
     bool setRootValue(int key, const QVariant &value, int role);
@@ -107,6 +115,41 @@ public:
 
     // The waiting requests of a channel's queue; empty for a row that does not exist.
     QVector<ProcessRequest> waitingRequests(int channel) const;
+    // The request in service of a channel's queue; false when none is.
+    bool currentRequest(int channel, ProcessRequest *request) const;
+
+    // Ends the request in service of a channel: called once by every job that
+    // serves a request, on its own thread, however it ended (success false
+    // when it failed or was cancelled). Starts the channel's next request,
+    // queues the follow-ups and, after a detection or sorting, hands the batch
+    // turn on from this thread. A call when no request is in service, for a
+    // row that does not exist or of another session changes nothing.
+    void requestFinished(int channel, bool success, quint64 generation = 0);
+
+    // Batches of detection (4) or sorting (5) over the selected channels, one
+    // entry running at a time; GUI thread, except startOperation, which the
+    // batch queue calls on the thread where the previous entry ended.
+    bool startBatch(int operation);
+    // False when the row does not exist, the session has ended or the
+    // operation is neither 4 nor 5.
+    bool startOperation(int channel, int operation, quint64 generation = 0);
+    void cancelChannel(int channel);
+    void cancelAllDetection();
+    int batchQueueSize() const;
+    void clearBatchQueue();
+    bool isDetecting() const;
+    BatchQ &batchQueue() const { return *m_batchQ; }
+    // Seams for the file service, which cancels running detection jobs: one
+    // channel's, and every one. Called without the model's lock.
+    void setDetectionCancelHooks(std::function<void(int channel)> cancelChannelDetection,
+                                 std::function<void()> cancelDetection);
+
+    // Undo and redo of unit edits, per channel. pushEditAction takes ownership
+    // of the action (deleting it for a row that does not exist) and may be
+    // called on any thread; undo and redo run on the GUI thread.
+    void pushEditAction(int channel, EditAction *action);
+    void undo(int channel);
+    void redo(int channel);
 
 public slots:
     void slotRowChanged(int row);
@@ -203,16 +246,30 @@ private:
     template <typename F>
     void withCurrentChannel(F apply);
     void resetTree(bool bumpGeneration);
+    // The starter of every channel's request queue: emits the request's
+    // signal; false when the queue no longer belongs to a live channel or a
+    // current-channel-only request is for another channel.
+    bool startRequest(const ProcessQ &queue, quint32 channel, const ProcessRequest &request);
+    // Under the lock: a channel leaving its busy state by cancellation.
+    void returnFromDetection(ChannelData *channel);
+    // Undo or redo of the channel's history; the enable signals follow in
+    // the order each one announces them.
+    void stepHistory(int channel, bool undoing);
 
     mutable std::mutex m_lock;
     std::unique_ptr<RootData> m_root;
     std::atomic<int> m_current{0};
     std::atomic<quint64> m_generation{1};
     ChannelContext m_ctx;
+    // Under the lock.
+    void buildGapMap();
     bool m_gapMapStale = true;
+    GapMap m_gapMap;
     QString m_version;
     QString m_xmlError;
     std::unique_ptr<BatchQ> m_batchQ;
+    std::function<void(int)> m_cancelChannelDetection;
+    std::function<void()> m_cancelDetection;
     // Guards only the ranges waiting for the GUI thread; never held with m_lock.
     std::mutex m_pendingLock;
     QVector<CellRange> m_pendingRanges;

@@ -37,6 +37,12 @@ ChannelData::ChannelData(const QString &label, channelItem *parent)
 
 ChannelData::~ChannelData() = default;
 
+void ChannelData::setContext(ChannelContext *context)
+{
+    m_ctx = context ? context : &m_ownContext;
+    m_queue->setStarter(m_ctx->starter);
+}
+
 QString ChannelData::xmlTag(int column)
 {
     QString tag = columnTitles.value(column);
@@ -907,6 +913,82 @@ void ChannelData::requestPcaUpdate()
 {
     if (m_displayed)
         request(6, 0, 0);
+}
+
+void ChannelData::startDetection()
+{
+    m_state = StateDetecting;
+    m_ctx->effects.event(row(), EventChannelState, m_state);
+    refreshCurrentRow();
+    request(ProcessQ::Detection, 0, 0);
+}
+
+void ChannelData::startSorting()
+{
+    clearWaveformSelection();
+    m_state = StateSorting;
+    m_ctx->effects.event(row(), EventChannelState, m_state);
+    refreshCurrentRow();
+    request(ProcessQ::Sorting, 0, 0);
+}
+
+void ChannelData::refreshCurrentRow()
+{
+    if (m_ctx->refreshCurrentRow)
+        m_ctx->effects.call(m_ctx->refreshCurrentRow);
+}
+
+void ChannelData::finishRequest(int t, bool success)
+{
+    if (!success && t != ProcessQ::Detection && t != ProcessQ::Sorting)
+        return;
+    const bool hasWaveforms = m_waveforms != 0;
+    // Sliders and ranges go straight out as events: they reach receivers only
+    // for the current channel, displayed or not.
+    switch (t) {
+    case ProcessQ::TimeSliceFiltering:
+        if (m_displayed && hasWaveforms)
+            request(ProcessQ::SpikeTimestamps, m_timelineStart, 0);
+        break;
+    case ProcessQ::TimeSliceMove:
+        m_visibleStart = 0;
+        m_visibleEnd = m_timelineEnd - m_timelineStart;
+        if (m_displayed) {
+            if (hasWaveforms)
+                request(ProcessQ::SpikeTimestamps, m_timelineStart, 0);
+            m_ctx->effects.event(row(), EventSlider, int(SliderWindows));
+            m_ctx->effects.event(row(), EventTimeRange, m_visibleStart, m_visibleEnd);
+        }
+        break;
+    case ProcessQ::SpikeSliceMove:
+        m_visibleSpikeStart = 0;
+        m_visibleSpikeEnd = m_timespikeEnd - m_timespikeStart;
+        if (m_displayed && hasWaveforms)
+            m_ctx->effects.event(row(), EventSlider, int(SliderWindows));
+        break;
+    case ProcessQ::Detection:
+    case ProcessQ::Sorting:
+        m_state = m_displayed ? StateSelected : StateIdle;
+        m_ctx->effects.event(row(), EventChannelState, m_state);
+        refreshCurrentRow();
+        if (m_displayed && hasWaveforms) {
+            if (t == ProcessQ::Detection)
+                request(ProcessQ::SpikeTimestamps, m_timelineStart, 0);
+            else
+                request(ProcessQ::SpikeSliceRefresh, m_timespikeStart, 0);
+        }
+        if (t == ProcessQ::Detection)
+            m_detected = true;
+        break;
+    case ProcessQ::TimeSliceRefresh:
+        if (m_displayed && hasWaveforms) {
+            request(ProcessQ::SpikeTimestamps, m_timelineStart, 0);
+            m_ctx->effects.event(row(), EventTimeRange, m_visibleStart, m_visibleEnd);
+        }
+        break;
+    default: // timestamps, principal components, spike slice refresh: nothing follows
+        break;
+    }
 }
 
 void ChannelData::initChannel(quint64 rate)

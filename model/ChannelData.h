@@ -41,7 +41,8 @@ public:
     static QString xmlTag(int column);
 
     // The model's context (not owned); without one the channel uses its own.
-    void setContext(ChannelContext *context) { m_ctx = context ? context : &m_ownContext; }
+    // The context's starter becomes the one of the request queue.
+    void setContext(ChannelContext *context);
     ChannelContext &context() { return *m_ctx; }
 
     // Ties the request queue to the row and, for a non-zero rate, applies the
@@ -65,6 +66,13 @@ public:
     void refreshSlice();
     void moveSlice(quint64 position, int kind);
     void requestPcaUpdate();
+    // The busy state (2 or 3) and the request of a batch entry.
+    void startDetection();
+    void startSorting();
+    // The follow-ups of the request of type finishedType that the queue has
+    // just ended (the model finishes the queue itself, outside its lock).
+    // A failed request other than a detection or sorting has none.
+    void finishRequest(int finishedType, bool success);
 
     // Records the event only while the channel is displayed.
     void notify(int code, const QVariant &v1 = QVariant(), const QVariant &v2 = QVariant(),
@@ -83,6 +91,8 @@ private:
     bool isCurrent() const { return m_ctx->currentChannel == row(); }
     void timeSliceRequest();
     void request(int type, quint64 value, int argument);
+    // Records one dataChanged over the model's current row.
+    void refreshCurrentRow();
 
     quint64 *unsignedField(int column);
     const quint64 *unsignedField(int column) const;

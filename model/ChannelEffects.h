@@ -71,4 +71,8 @@ struct ChannelContext
     quint64 samplesToDisplay = 3600000; // the preference "Number Samples to Display"
     quint64 spikesToDisplay = 10000;    // the preference "Number Spikes to Display"
     ChannelEffects effects;
+    // Set by the model: starts the requests of a channel's queue, and records
+    // one dataChanged over the current row. Empty outside a model.
+    ProcessQ::Starter starter;
+    std::function<void()> refreshCurrentRow;
 };

@@ -286,6 +286,27 @@ private slots:
         QCOMPARE(s.hasData(), hasData);
     }
 
+    // A spike channel may store no samples per spike: its spikes come with
+    // timestamps and units only.
+    void spikesWithoutSamples()
+    {
+        Pl2StandInWriter w;
+        w.spikes << spikes("S", 1, 1, 0, {5, 9});
+        PL2SpikeInputFile s(write(w.image()));
+        QVERIFY2(s.readHeaders(), qPrintable(s.errorText()));
+        QVERIFY(s.openFile());
+        QCOMPARE(s.waveformBytes(0), 0);
+        SpikeRecord spike;
+        char waveform = 'x';
+        QVector<quint32> times;
+        int channel = 0;
+        while (s.readSpike(spike, &waveform, channel) && channel == 0)
+            times << spike.timestamp;
+        QCOMPARE(times, QVector<quint32>({5, 9}));
+        QCOMPARE(waveform, 'x');
+        s.close();
+    }
+
     void malformed_data()
     {
         QTest::addColumn<QByteArray>("image");
@@ -302,6 +323,9 @@ private slots:
         QByteArray fragments = good;
         LeBytes::patchU32(fragments, 56 + 40, 0xFFFFFFFF);
         QTest::newRow("huge fragment count") << fragments << opening;
+        Pl2StandInWriter wide;
+        wide.spikes << spikes("W", 1, 1, 0x40000000, {});
+        QTest::newRow("huge samples per spike") << wide.image() << QString("Unable to read channel headers");
         Pl2StandInWriter empty;
         QTest::newRow("no channels") << empty.image() << QString("Unable to read channel headers");
     }

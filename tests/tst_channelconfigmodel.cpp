@@ -194,8 +194,8 @@ void TestChannelConfigModel::slotRowChangedOrder()
 
     m->slotRowChanged(2);
     QCOMPARE(rec.names, (QStringList{"dataChanged 0,76-0,76", "currentChannelChanged", "wizardPageChanged",
-                                     "channelSelectionChanged", "channelStateChanged", "dataChanged 2,0-2,79",
-                                     "setUndoEnabled", "setRedoEnabled"}));
+                                     "channelSelectionChanged", "channelStateChanged", "timeSliceChanged",
+                                     "dataChanged 2,0-2,79", "setUndoEnabled", "setRedoEnabled"}));
     QCOMPARE(current.takeFirst(), QVariantList{2});
     QCOMPARE(page.first().at(0).toInt(), 2);
     QCOMPARE(page.first().at(1).value<WizardPage>(), PageDetect);
@@ -205,8 +205,11 @@ void TestChannelConfigModel::slotRowChangedOrder()
     QCOMPARE(m->currentChannel(), 2);
     QCOMPARE(displayedRows(), 1);
     QCOMPARE(raw(2, ColDisplayed), quint64(1));
-    QCOMPARE(m->waitingRequests(2), (QVector<ProcessRequest>{{8, 4200, 0}}));
-    QVERIFY(m->waitingRequests(0).size() == 1); // its own refresh from becoming current
+    // The refresh of the new current channel starts at once.
+    ProcessRequest started;
+    QVERIFY(m->currentRequest(2, &started));
+    QCOMPARE(started, (ProcessRequest{8, 4200, 0}));
+    QVERIFY(m->currentRequest(0, nullptr)); // its own refresh from becoming current, not yet ended
 }
 
 void TestChannelConfigModel::slotRowChangedIgnoresUnusableRows_data()
