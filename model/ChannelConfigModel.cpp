@@ -464,6 +464,8 @@ bool ChannelConfigModel::loadSession(const QString &path)
         m_ctx.effects.clear();
     }
     root.reset(); // the old channels are QObjects: destroyed outside the lock
+    // The running batch entry's request will never be ended now.
+    m_batchQ->reset();
     endResetModel();
     return true;
 }

@@ -3,6 +3,7 @@
 // range, and damaged files refused without touching the model.
 #include "model/ChannelConfigModel.h"
 #include "model/EditLinesData.h"
+#include "files/BatchQ.h"
 #include "model/UnitSet.h"
 #include "support/FixtureDir.h"
 
@@ -81,6 +82,7 @@ private slots:
     void damagedFilesChangeNothing();
     void failedSaveKeepsTheOldFile();
     void saveWhileTheModelChanges();
+    void sessionLoadEndsTheBatch();
 
 private:
     QVariant raw(int row, int column) const { return m->data(m->index(row, column), Qt::UserRole); }
@@ -801,6 +803,25 @@ void TestSessionXml::saveWhileTheModelChanges()
     QVERIFY(m->loadSession(path));
     QCOMPARE(m->rowCount(), 3);
     QCOMPARE(raw(0, ColHpOrder).toULongLong(), quint64(7));
+}
+
+void TestSessionXml::sessionLoadEndsTheBatch()
+{
+    QList<int> rows{0, 1}, none;
+    m->slotSelectionChanged(rows, none);
+    QVERIFY(m->startBatch(4));
+    QVERIFY(m->batchQueue().isBusy());
+    const QString path = dir.filePath(QStringLiteral("detecting.xml"));
+    QVERIFY(m->saveXml(path, false));
+    // The detection that runs belongs to the replaced session: its end never
+    // comes, and the restored channels are idle.
+    QVERIFY(m->loadSession(path));
+    QVERIFY(!m->batchQueue().isBusy());
+    QCOMPARE(m->batchQueueSize(), 0);
+    QCOMPARE(raw(0, ColState).toInt(), int(StateIdle));
+    QCOMPARE(raw(1, ColState).toInt(), int(StateIdle));
+    m->slotSelectionChanged(rows, none);
+    QVERIFY(m->startBatch(4));
 }
 
 QTEST_GUILESS_MAIN(TestSessionXml)
