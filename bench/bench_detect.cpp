@@ -21,6 +21,7 @@
 #include "engine/HighPassFilter.h"
 #include "engine/SpikeSink.h"
 #include "engine/TimeScan.h"
+#include "bench/BenchChannel.h"
 
 #include <chrono>
 #include <cmath>
@@ -34,27 +35,6 @@ constexpr qint64 sampleRate = 30000;
 constexpr qint64 totalSamples = 3600 * sampleRate;
 constexpr int blockSize = TimeScan::blockSize;
 constexpr int threshold = -700;
-
-// Noise, a slow drift and a 60 Hz hum, with a 10-sample spike every 1000 samples.
-class SyntheticChannel
-{
-public:
-    void next(qint16 *out, int count)
-    {
-        for (int i = 0; i < count; ++i, ++m_position) {
-            m_seed = m_seed * 6364136223846793005ULL + 1442695040888963407ULL;
-            const double noise = double(int((m_seed >> 33) & 0xffff) - 32768) / 128.0;
-            const double hum = 400.0 * std::sin(2.0 * M_PI * 60.0 * m_position / sampleRate);
-            const double drift = 2000.0 * std::sin(2.0 * M_PI * 0.1 * m_position / sampleRate);
-            const double spike = (m_position % 1000 < 10) ? -1500.0 : 0.0;
-            out[i] = qint16(noise + hum + drift + spike);
-        }
-    }
-
-private:
-    quint64 m_seed = 12345;
-    qint64 m_position = 0;
-};
 
 class CountingSink : public SpikeSink
 {
@@ -77,7 +57,7 @@ double seconds(std::chrono::steady_clock::duration d)
 void timeSliceWindow(const FilterParameters &parameters)
 {
     const int n = 3600000;
-    SyntheticChannel channel;
+    BenchChannel channel(sampleRate);
     std::vector<qint16> source(size_t(n), 0), work;
     channel.next(source.data(), n);
 
@@ -158,7 +138,7 @@ int main(int argc, char **argv)
     extractor.setup(detection);
     CountingSink sink;
 
-    SyntheticChannel channel;
+    BenchChannel channel(sampleRate);
     std::vector<qint16> source(blockSize), work(blockSize);
     double detectSeconds = 0.0, filterSeconds = 0.0;
     qint64 filterChecksum = 0;

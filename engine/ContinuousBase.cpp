@@ -1,6 +1,7 @@
 #include "engine/ContinuousBase.h"
 
 #include "engine/AccumulatorExtractWaveforms.h"
+#include "model/ChannelConfigModel.h"
 
 ContinuousBase::ContinuousBase(int type, int channel, int priority)
     : Worker(type, channel, priority)
@@ -60,6 +61,18 @@ bool ContinuousBase::setChannel(int channel)
     if (m_energyActive)
         m_energy.clearHistory();
     return true;
+}
+
+QVariant ContinuousBase::column(int column) const
+{
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    return model->data(model->index(channel(), column), Qt::UserRole);
+}
+
+void ContinuousBase::setColumn(int column, const QVariant &value) const
+{
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    model->setData(model->index(channel(), column), value, Qt::UserRole);
 }
 
 AccumulatorExtractWaveforms *makeAccumulator(int type)

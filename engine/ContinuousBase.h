@@ -55,6 +55,11 @@ public:
     const HighPassFilter &filter() const { return m_filter; }
 
 protected:
+    // The job's channel's column under the raw role, and a write under it (which
+    // goes through the column's rules and signals).
+    QVariant column(int column) const;
+    void setColumn(int column, const QVariant &value) const;
+
     QVector<QVector<qint32>> m_operationKinds;
     QVector<qint32> m_neededKinds;
     QVector<qint32> m_requestedOperations;

@@ -9,20 +9,6 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-QVariant column(ChannelConfigModel *model, int channel, int column)
-{
-    return model->data(model->index(channel, column), Qt::UserRole);
-}
-
-void setColumn(ChannelConfigModel *model, int channel, int column, const QVariant &value)
-{
-    model->setData(model->index(channel, column), value, Qt::UserRole);
-}
-
-} // namespace
-
 TimeScan::TimeScan(int channel)
     : ContinuousBase(WorkerTimeScan, channel, 2)
 {
@@ -38,7 +24,7 @@ void TimeScan::setDetectionParameters(int operation, const DetectionParameters &
 
 void TimeScan::reportError(const QString &text)
 {
-    setColumn(ChannelConfigModel::instance(), channel(), ColLastError, text);
+    setColumn(ColLastError, text);
 }
 
 void TimeScan::doWork()
@@ -54,7 +40,7 @@ void TimeScan::doWork()
     // Without a continuous file there is nothing to detect, which is no failure.
     bool ended = continuous == nullptr;
     if (continuous) {
-        m_sampleRate = column(model, row, ColSampleRate).toInt();
+        m_sampleRate = column(ColSampleRate).toInt();
         continuous->seekSample(0);
         if (detecting) {
             accumulator->setup(m_parameters, model->gapMap());
@@ -73,7 +59,7 @@ void TimeScan::doWork()
                     spikes->resetUnits();
                     spikes->finalize();
                 }
-                setColumn(model, row, ColPage, int(PageDetect));
+                setColumn(ColPage, int(PageDetect));
                 break;
             }
             // Yield: give the disk to the job that asked, then continue where we were.
@@ -182,11 +168,9 @@ bool TimeScan::autoThresholds(const qint16 *samples, const double *energy, qint6
 {
     if (count < 2)
         return false;
-    ChannelConfigModel *model = ChannelConfigModel::instance();
-    const int row = channel();
-    const bool t1Set = column(model, row, ColT1Set).toBool();
-    const bool t2Set = column(model, row, ColT2Set).toBool();
-    const bool teSet = column(model, row, ColTESet).toBool();
+    const bool t1Set = column(ColT1Set).toBool();
+    const bool t2Set = column(ColT2Set).toBool();
+    const bool teSet = column(ColTESet).toBool();
     qint16 min = 0, max = 0;
     blockMinMax(samples, count, min, max);
     const qint32 e = autoThresholdSpan(min, max);
@@ -195,17 +179,17 @@ bool TimeScan::autoThresholds(const qint16 *samples, const double *energy, qint6
         if (t1Set)
             return false;
         m_parameters.high = -e;
-        setColumn(model, row, ColT1, -e);
+        setColumn(ColT1, -e);
         return true;
     case 1:
         if (t1Set && t2Set)
             return false;
         if (!t1Set)
-            setColumn(model, row, ColT1, -e);
+            setColumn(ColT1, -e);
         if (!t2Set)
-            setColumn(model, row, ColT2, e);
-        m_parameters.applyThresholdColumns(column(model, row, ColT1).toLongLong(),
-                                           column(model, row, ColT2).toLongLong());
+            setColumn(ColT2, e);
+        m_parameters.applyThresholdColumns(column(ColT1).toLongLong(),
+                                           column(ColT2).toLongLong());
         return true;
     case 3: {
         if (teSet || !energy)
@@ -215,7 +199,7 @@ bool TimeScan::autoThresholds(const qint16 *samples, const double *energy, qint6
         if (!std::isfinite(hi) || std::fabs(hi) > 2147483647.0)
             return false;
         m_parameters.high = qint32(hi);
-        setColumn(model, row, ColTEnergy, hi);
+        setColumn(ColTEnergy, hi);
         return true;
     }
     default:

@@ -11,20 +11,6 @@
 #include <limits>
 #include <new>
 
-namespace {
-
-QVariant column(ChannelConfigModel *model, int channel, int column)
-{
-    return model->data(model->index(channel, column), Qt::UserRole);
-}
-
-void setColumn(ChannelConfigModel *model, int channel, int column, const QVariant &value)
-{
-    model->setData(model->index(channel, column), value, Qt::UserRole);
-}
-
-} // namespace
-
 TimeSlice::TimeSlice(int channel)
     : ContinuousBase(WorkerTimeSlice, channel, 3)
 {
@@ -107,7 +93,7 @@ void TimeSlice::doWork()
         }
         if (!energy.empty()) {
             m_energy.process(n, samples.constData(), energy.data());
-            const int type = column(model, row, ColSe).toInt();
+            const int type = column(ColSe).toInt();
             autoEnergyThreshold(energy.data(), n);
             EnergyDataAccum trace;
             trace.values() = QVector<double>(energy.begin(), energy.end());
@@ -133,30 +119,26 @@ void TimeSlice::autoThresholds(const qint16 *samples, qint64 count)
 {
     if (count < 2)
         return;
-    ChannelConfigModel *model = ChannelConfigModel::instance();
-    const int row = channel();
-    const bool t1Set = column(model, row, ColT1Set).toBool();
-    const bool t2Set = column(model, row, ColT2Set).toBool();
+    const bool t1Set = column(ColT1Set).toBool();
+    const bool t2Set = column(ColT2Set).toBool();
     if (t1Set && t2Set)
         return;
     qint16 min = 0, max = 0;
     blockMinMax(samples, count, min, max);
     const qint32 e = autoThresholdSpan(min, max);
     if (!t1Set)
-        setColumn(model, row, ColT1, -e);
+        setColumn(ColT1, -e);
     if (!t2Set)
-        setColumn(model, row, ColT2, e);
+        setColumn(ColT2, e);
 }
 
 void TimeSlice::autoEnergyThreshold(const double *energy, qint64 count)
 {
-    ChannelConfigModel *model = ChannelConfigModel::instance();
-    const int row = channel();
-    if (count < 1 || column(model, row, ColTESet).toBool())
+    if (count < 1 || column(ColTESet).toBool())
         return;
     double min = 0, max = 0;
     valuesMinMax(energy, count, min, max);
     const double threshold = (max - min) * 0.25;
     if (std::isfinite(threshold))
-        setColumn(model, row, ColTEnergy, threshold);
+        setColumn(ColTEnergy, threshold);
 }
