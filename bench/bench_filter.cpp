@@ -5,6 +5,7 @@
 // in turn) on the same coefficients, to show which loop order is faster.
 
 #include "engine/HighPassFilter.h"
+#include "bench/BenchChannel.h"
 
 #include <chrono>
 #include <cmath>
@@ -16,27 +17,6 @@ namespace {
 constexpr qint64 sampleRate = 30000;
 constexpr qint64 totalSamples = 3600 * sampleRate;
 constexpr int blockSize = 32767;   // the detection's block size
-
-// Noise, a slow drift and a 60 Hz hum, with a spike every 1000 samples.
-class SyntheticChannel
-{
-public:
-    void next(qint16* out, int count)
-    {
-        for (int i = 0; i < count; ++i, ++m_position) {
-            m_seed = m_seed * 6364136223846793005ULL + 1442695040888963407ULL;
-            const double noise = double(int((m_seed >> 33) & 0xffff) - 32768) / 128.0;
-            const double hum = 400.0 * std::sin(2.0 * M_PI * 60.0 * m_position / sampleRate);
-            const double drift = 2000.0 * std::sin(2.0 * M_PI * 0.1 * m_position / sampleRate);
-            const double spike = (m_position % 1000 < 10) ? -1500.0 : 0.0;
-            out[i] = qint16(noise + hum + drift + spike);
-        }
-    }
-
-private:
-    quint64 m_seed = 12345;
-    qint64 m_position = 0;
-};
 
 // Each section over the whole block before the next one, through a double buffer.
 void sectionBySection(const std::vector<BiquadSection>& sections, std::vector<double>& w1,
@@ -65,7 +45,7 @@ void sectionBySection(const std::vector<BiquadSection>& sections, std::vector<do
 template <typename Filter>
 double timeOverChannel(Filter filter, qint64* checksum)
 {
-    SyntheticChannel channel;
+    BenchChannel channel(sampleRate);
     std::vector<qint16> block(blockSize);
     double seconds = 0.0;
     *checksum = 0;

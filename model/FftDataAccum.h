@@ -1,5 +1,4 @@
-// Stand-in for the spectrum of a time slice; the FFT accumulator replaces
-// it. Implicitly shared.
+// The spectrum of a time-slice window. Implicitly shared, like RawDataAccum.
 #pragma once
 
 #include <QMetaType>
@@ -10,15 +9,21 @@
 class FftData : public QSharedData
 {
 public:
-    QVector<double> magnitudes;
+    // Power in decibels, 10 log10 rounded down; one value per reported bin
+    // (every second bin of the lower half of the transform). A bin without
+    // power holds -2147483647.
+    QVector<qint32> spectrum;
+    QVector<qint32> second;  // not filled by the time slice
 };
 
 class FftDataAccum
 {
 public:
     FftDataAccum() : d(new FftData) {}
-    QVector<double> &magnitudes() { return d->magnitudes; }
-    const QVector<double> &magnitudes() const { return d->magnitudes; }
+    QVector<qint32> &spectrum() { return d->spectrum; }
+    const QVector<qint32> &spectrum() const { return d->spectrum; }
+    QVector<qint32> &second() { return d->second; }
+    const QVector<qint32> &second() const { return d->second; }
     const FftData *data() const { return d.constData(); }
 
 private:

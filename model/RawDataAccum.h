@@ -1,6 +1,7 @@
-// Stand-in for the samples of a time slice that a job hands to the model;
-// the time-slice accumulator replaces it. Implicitly shared, never copied on
-// the way to the views.
+// The samples of one time-slice window, as a time slice hands them to the
+// model and the model to the views. Implicitly shared: copies share the data
+// until one of them is written, so the value crosses threads without copying
+// the samples.
 #pragma once
 
 #include <QMetaType>
@@ -11,7 +12,8 @@
 class RawData : public QSharedData
 {
 public:
-    QVector<qint16> samples;
+    QVector<qint16> samples; // the window's samples, filtered when the channel has a filter
+    QVector<qint32> second;  // not filled by the time slice
 };
 
 class RawDataAccum
@@ -20,6 +22,9 @@ public:
     RawDataAccum() : d(new RawData) {}
     QVector<qint16> &samples() { return d->samples; }
     const QVector<qint16> &samples() const { return d->samples; }
+    QVector<qint32> &second() { return d->second; }
+    const QVector<qint32> &second() const { return d->second; }
+    // The shared data, to tell whether two values share it.
     const RawData *data() const { return d.constData(); }
 
 private:
