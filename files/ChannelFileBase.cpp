@@ -81,6 +81,22 @@ bool ChannelFileBase::seekTo(qint64 position)
     return fail(QStringLiteral("Cannot go to byte %1 of %2.").arg(position).arg(fileName()));
 }
 
+bool ChannelFileBase::readAt(qint64 position, void *data, qint64 count)
+{
+    m_currentRecord = -1;
+    return seekTo(position) && readExactly(static_cast<char *>(data), count);
+}
+
+bool ChannelFileBase::holdsAtLeast(quint64 bytes)
+{
+    if (bytes <= quint64(size()))
+        return true;
+    return fail(QStringLiteral("%1 holds %2 bytes, fewer than the %3 its header describes.")
+                    .arg(fileName())
+                    .arg(size())
+                    .arg(bytes));
+}
+
 QVariant ChannelFileBase::modelValue(int column) const
 {
     ChannelConfigModel *model = ChannelConfigModel::instance();

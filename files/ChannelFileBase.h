@@ -62,6 +62,11 @@ protected:
     bool readExactly(char *data, qint64 count);
     bool writeExactly(const char *data, qint64 count);
     bool seekTo(qint64 position);
+    // Reads count bytes at position; the file then stands at no known record.
+    bool readAt(qint64 position, void *data, qint64 count);
+    // False, with the reason, when the file is shorter than a header read
+    // from it says it must be.
+    bool holdsAtLeast(quint64 bytes);
     // The channel's column under role 256 in the channel model.
     QVariant modelValue(int column) const;
     void setModelValue(int column, const QVariant &value);

@@ -151,11 +151,8 @@ bool EvFile::finalize()
 
 bool EvFile::readHeader()
 {
-    m_currentRecord = -1;
-    if (!seekTo(0))
-        return false;
     std::array<uchar, HeaderSize> read{};
-    if (!readExactly(reinterpret_cast<char *>(read.data()), HeaderSize))
+    if (!readAt(0, read.data(), HeaderSize))
         return false;
     const quint32 n = qFromLittleEndian<quint32>(read.data() + 4);
     const quint32 first = qFromLittleEndian<quint32>(read.data() + 8);
@@ -173,12 +170,8 @@ bool EvFile::readHeader()
                         .arg(fileName())
                         .arg(first)
                         .arg(n));
-    const quint64 needed = first + quint64(packetSize) * count;
-    if (needed > quint64(size()))
-        return fail(QStringLiteral("%1 holds %2 bytes, fewer than the %3 its header describes.")
-                        .arg(fileName())
-                        .arg(size())
-                        .arg(needed));
+    if (!holdsAtLeast(first + quint64(packetSize) * count))
+        return false;
     m_header = read;
     setVersionText();
     m_currentRecord = packetAtPosition();

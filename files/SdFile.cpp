@@ -263,11 +263,8 @@ void SdFile::finishWriting()
 
 bool SdFile::readHeader()
 {
-    m_currentRecord = -1;
-    if (!seekTo(0))
-        return false;
     std::array<uchar, HeaderSize> read{};
-    if (!readExactly(reinterpret_cast<char *>(read.data()), HeaderSize))
+    if (!readAt(0, read.data(), HeaderSize))
         return false;
     const qint32 size = qFromLittleEndian<qint32>(read.data() + 12);
     const quint32 count = qFromLittleEndian<quint32>(read.data() + 24);
@@ -287,12 +284,8 @@ bool SdFile::readHeader()
                         .arg(expected));
     if (excluded < 0 || quint32(excluded) > count)
         return fail(QStringLiteral("%1 counts %2 invalid of %3 records.").arg(fileName()).arg(excluded).arg(count));
-    const quint64 needed = HeaderSize + quint64(count) * quint64(size);
-    if (needed > quint64(QFile::size()))
-        return fail(QStringLiteral("%1 holds %2 bytes, fewer than the %3 its header describes.")
-                        .arg(fileName())
-                        .arg(QFile::size())
-                        .arg(needed));
+    if (!holdsAtLeast(HeaderSize + quint64(count) * quint64(size)))
+        return false;
     m_header = read;
     m_waveformBytes = size - SpikeRecord::HeaderSize;
     m_recordCount = count;
@@ -571,10 +564,9 @@ bool SdFile::computePrincipalComponents()
 
 bool SdFile::readMatrices()
 {
-    m_currentRecord = -1;
     const qint64 at = recordOffset(recordCount());
     uchar dims[8];
-    if (!seekTo(at) || !readExactly(reinterpret_cast<char *>(dims), 8))
+    if (!readAt(at, dims, 8))
         return false;
     const quint32 n = qFromLittleEndian<quint32>(dims);
     const quint32 m = qFromLittleEndian<quint32>(dims + 4);
@@ -585,8 +577,8 @@ bool SdFile::readMatrices()
                         .arg(m)
                         .arg(samplesPerWaveform()));
     const quint64 bytes = 8 * (quint64(n) + quint64(m) * n);
-    if (quint64(at) + 8 + bytes > quint64(QFile::size()))
-        return fail(QStringLiteral("%1 ends inside its principal components.").arg(fileName()));
+    if (!holdsAtLeast(quint64(at) + 8 + bytes))
+        return false;
     QByteArray block(int(bytes), '\0');
     if (!readExactly(block.data(), qint64(bytes)))
         return false;
