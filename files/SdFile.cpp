@@ -56,6 +56,7 @@ void alignInto(const qint16 *src, qint64 n, qint64 shift, double *dst)
 
 SdFile::SdFile(const QString &path, int channel)
     : ChannelFileBase(KindSd, path, channel)
+    , m_features(std::make_unique<FeatureExtraction>())
 {
     m_header[0] = 1;
     m_header[1] = 0;
@@ -67,6 +68,7 @@ SdFile::SdFile(const QString &path, int channel)
 SdFile::~SdFile()
 {
     close();
+    flushUnitStats();
     // A header that was never written or read would overwrite a good one,
     // and a missing file stays missing: its spikes are not ours to erase.
     if (m_headerTrusted && exists() && open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
@@ -122,6 +124,21 @@ bool SdFile::openIndex(bool keep)
     return fail(m_index.errorString());
 }
 
+void SdFile::close()
+{
+    if (holdsLock())
+        flushUnitStats();
+    ChannelFileBase::close();
+}
+
+void SdFile::flushUnitStats()
+{
+    if (m_batch.pending() == 0)
+        return;
+    const UnitAccum units = unitSetOf(modelValue(ColUnits));
+    m_batch.mergeInto(units.data());
+}
+
 bool SdFile::openForWriting()
 {
     if (m_writingStarted) {
@@ -153,6 +170,8 @@ bool SdFile::reset()
     m_writingStarted = false;
     m_started = false;
     m_headerTrusted = false;
+    m_invalidRecords.clear();
+    m_validityKnown = false;
     return true;
 }
 
@@ -168,6 +187,9 @@ bool SdFile::reset(int samplingRate, int waveformBytes)
     m_excludedCount = 0;
     m_record.samples = QVector<qint16>(waveformBytes / 2, 0);
     m_recordBytes = QByteArray(int(recordSize()), '\0');
+    m_batch.setLength(waveformBytes / 2);
+    m_invalidRecords.clear();
+    m_validityKnown = true;
     qToLittleEndian<qint32>(samplingRate, m_header.data() + 20);
     qToLittleEndian<qint32>(qint32(recordSize()), m_header.data() + 12);
     qToLittleEndian<qint32>(channel(), m_header.data() + 2);
@@ -179,6 +201,7 @@ bool SdFile::reset(int samplingRate, int waveformBytes)
 
 void SdFile::reportWaveformLength(bool flag)
 {
+    flushUnitStats();
     ChannelConfigModel::instance()->setWaveformLength(channel(), samplesPerWaveform(), flag ? 1 : 0);
 }
 
@@ -202,7 +225,7 @@ bool SdFile::appendSpike(SpikeRecord &record, const qint16 *samples, int byteCou
         m_recordBytes = QByteArray(int(recordSize()), '\0');
     const quint32 index = m_recordCount;
     record.spikeIndex = qint32(index);
-    FeatureExtraction().extractFeatures(samples, byteCount, record, samplingRate());
+    m_features->extractFeatures(samples, byteCount, record, samplingRate());
 
     uchar *out = reinterpret_cast<uchar *>(m_recordBytes.data());
     record.writeHeader(out);
@@ -211,10 +234,15 @@ bool SdFile::appendSpike(SpikeRecord &record, const qint16 *samples, int byteCou
         return false;
 
     ++m_recordCount;
-    if (!record.valid)
+    if (!record.valid) {
         ++m_excludedCount;
+        if (m_validityKnown)
+            m_invalidRecords.push_back(index);
+    }
     else
-        addToUnitMean(alignedWaveform(record, samples), record.unit);
+        m_batch.add(record.unit, samples, record.alignmentShift);
+    if (m_batch.pending() >= UnitBatchSpikes)
+        flushUnitStats();
     // The spike is stored whatever becomes of its index entry; a failed
     // entry only leaves its reason behind.
     if (!m_index.insert(record.timestamp, qint32(index)))
@@ -225,6 +253,7 @@ bool SdFile::appendSpike(SpikeRecord &record, const qint16 *samples, int byteCou
 
 void SdFile::addToUnitMean(const arma::vec &w, int unit)
 {
+    flushUnitStats();
     const UnitAccum units = unitSetOf(modelValue(ColUnits));
     if (units && units->waveformLength() == int(w.n_elem))
         units->addWaveform(unit, w);
@@ -232,6 +261,7 @@ void SdFile::addToUnitMean(const arma::vec &w, int unit)
 
 void SdFile::removeFromUnitMean(const arma::vec &w, int unit)
 {
+    flushUnitStats();
     const UnitAccum units = unitSetOf(modelValue(ColUnits));
     if (units && units->waveformLength() == int(w.n_elem))
         units->removeWaveform(unit, w);
@@ -292,6 +322,9 @@ bool SdFile::readHeader()
     m_excludedCount = excluded;
     m_record.samples = QVector<qint16>(samples, 0);
     m_recordBytes = QByteArray(size, '\0');
+    m_batch.setLength(samples);
+    m_invalidRecords.clear();
+    m_validityKnown = count == 0;
     m_currentRecord = 0;
     m_versionText = QStringLiteral("%1.%2").arg(m_header[0]).arg(m_header[1]);
     m_headerTrusted = true;
@@ -366,7 +399,20 @@ bool SdFile::setRecordUnit(quint32 index, int unit, bool valid)
         --m_excludedCount;
     }
     changed.copyFields(m_record);
+    setValidity(index, valid);
     return true;
+}
+
+void SdFile::setValidity(quint32 index, bool valid)
+{
+    if (!m_validityKnown)
+        return;
+    const auto at = std::lower_bound(m_invalidRecords.begin(), m_invalidRecords.end(), index);
+    const bool listed = at != m_invalidRecords.end() && *at == index;
+    if (!valid && !listed)
+        m_invalidRecords.insert(at, index);
+    else if (valid && listed)
+        m_invalidRecords.erase(at);
 }
 
 bool SdFile::realignRecord(quint32 index, int shift)
@@ -377,7 +423,7 @@ bool SdFile::realignRecord(quint32 index, int shift)
     m_record.alignmentShift = shift;
     QVector<qint16> moved(m_record.samples.size());
     SpikeRecord::alignSamples(m_record.samples.constData(), moved.size(), shift, moved.data());
-    FeatureExtraction().extractFeatures(moved.constData(), qint64(moved.size()) * 2, m_record, samplingRate());
+    m_features->extractFeatures(moved.constData(), qint64(moved.size()) * 2, m_record, samplingRate());
     uchar bytes[SpikeRecord::HeaderSize];
     m_record.writeHeader(bytes);
     if (!writeRecordHeader(index, bytes))
@@ -393,6 +439,7 @@ bool SdFile::realignRecord(quint32 index, int shift)
 bool SdFile::addExcludedCount(int n)
 {
     m_excludedCount += n;
+    m_validityKnown = false;
     return true;
 }
 
@@ -412,6 +459,9 @@ void SdFile::resetUnits()
     m_excludedCount = 0;
     m_currentRecord = -1;
     seekTo(HeaderSize);
+    m_batch.clear();
+    m_invalidRecords.clear();
+    m_validityKnown = true;
     if (!m_index.reset())
         fail(m_index.errorString());
     if (const UnitAccum units = unitSetOf(modelValue(ColUnits)))
@@ -480,34 +530,18 @@ std::vector<quint32> SdFile::pcaPositions(quint32 validCount)
 
 bool SdFile::waveformMatrix(arma::mat &matrix)
 {
-    const quint32 n = validCount();
-    const std::vector<quint32> positions = pcaPositions(n);
+    const std::vector<quint32> positions = pcaPositions(validCount());
     const qint64 samples = samplesPerWaveform();
     matrix.zeros(arma::uword(samples), arma::uword(positions.size()));
     if (positions.empty())
         return true;
 
-    const qint64 size = recordSize();
-    const qint64 perBlock = std::max<qint64>(1, BlockBytes / size);
-    QByteArray block(int(perBlock * size), '\0');
     std::vector<qint16> wave(static_cast<size_t>(samples));
-    const quint32 total = recordCount();
-    m_currentRecord = -1;
-    if (!seekTo(HeaderSize))
-        return false;
-    quint32 record = 0;
     quint32 j = 0; // valid records seen
     size_t p = 0;  // next matrix column
-    while (record < total && p < positions.size()) {
-        const qint64 want = std::min<qint64>(perBlock, total - record) * size;
-        const qint64 got = read(block.data(), want);
-        if (got <= 0)
-            break;
-        const qint64 whole = got / size;
-        for (qint64 r = 0; r < whole && p < positions.size(); ++r) {
-            const uchar *bytes = reinterpret_cast<const uchar *>(block.constData()) + r * size;
-            if (bytes[128] == 0)
-                continue;
+    // Fills the columns of the j-th valid record; false once all are filled.
+    auto take = [&](const uchar *bytes) {
+        if (bytes[128] != 0) {
             if (positions[p] == j) {
                 const qint32 shift = qFromLittleEndian<qint32>(bytes + 112);
                 qFromLittleEndian<qint16>(bytes + SpikeRecord::HeaderSize, samples, wave.data());
@@ -516,9 +550,57 @@ bool SdFile::waveformMatrix(arma::mat &matrix)
             }
             ++j;
         }
-        record += quint32(whole);
-        if (got < want)
-            break;
+        return p < positions.size();
+    };
+
+    // Only the records the file holds whole; a record cut short is skipped.
+    const qint64 size = recordSize();
+    m_currentRecord = -1;
+    if ((openMode() & QIODevice::WriteOnly) && !flush())
+        return fail(QStringLiteral("Cannot write %1: %2").arg(fileName(), errorString()));
+    const quint32 total = quint32(std::min<qint64>(recordCount(), std::max<qint64>(0, QFile::size() - HeaderSize) / size));
+    if (total == 0)
+        return true;
+    if (m_validityKnown && quint64(m_invalidRecords.size()) == quint64(std::max(m_excludedCount, 0))
+        && total == m_recordCount)
+        return readChosenWaveforms(positions, matrix);
+    const qint64 perBlock = std::max<qint64>(1, BlockBytes / size);
+    QByteArray block(int(perBlock * size), '\0');
+    if (!seekTo(HeaderSize))
+        return false;
+    for (quint32 record = 0; record < total;) {
+        const qint64 want = std::min<qint64>(perBlock, total - record) * size;
+        if (!readExactly(block.data(), want))
+            return false;
+        const uchar *bytes = reinterpret_cast<const uchar *>(block.constData());
+        for (qint64 r = 0; r * size < want; ++r)
+            if (!take(bytes + r * size))
+                return true;
+        record += quint32(want / size);
+    }
+    return true;
+}
+
+bool SdFile::readChosenWaveforms(const std::vector<quint32> &positions, arma::mat &matrix)
+{
+    const qint64 samples = samplesPerWaveform();
+    std::vector<qint16> wave(static_cast<size_t>(samples));
+    size_t k = 0; // invalid records before the record read
+    for (size_t p = 0; p < positions.size(); ++p) {
+        if (p > 0 && positions[p] == positions[p - 1]) {
+            matrix.col(arma::uword(p)) = matrix.col(arma::uword(p - 1));
+            continue;
+        }
+        // The j-th valid record is record j + k, k counting the invalid
+        // records up to it.
+        while (k < m_invalidRecords.size() && m_invalidRecords[k] <= positions[p] + k)
+            ++k;
+        const quint32 record = quint32(positions[p] + k);
+        if (!readAt(recordOffset(record), m_recordBytes.data(), m_recordBytes.size()))
+            return false;
+        const uchar *bytes = reinterpret_cast<const uchar *>(m_recordBytes.constData());
+        qFromLittleEndian<qint16>(bytes + SpikeRecord::HeaderSize, samples, wave.data());
+        alignInto(wave.data(), samples, qFromLittleEndian<qint32>(bytes + 112), matrix.colptr(arma::uword(p)));
     }
     return true;
 }

@@ -14,7 +14,10 @@
 //
 // Besides the records the file keeps in step the channel's unit running means
 // and deviations (the Units column), its waveform counts in the model, and
-// the principal components, written when a writing pass ends (finalize). The
+// the principal components, written when a writing pass ends (finalize).
+// Appended waveforms reach the unit set in batches of at most
+// UnitBatchSpikes, and always before the file closes and before any other
+// change of the units. The
 // header's two counts are brought up to date only by finalize and by the
 // destructor, which writes them back only over a header this object wrote or
 // read successfully, and only into a file that exists.
@@ -29,6 +32,7 @@
 #include "files/BTreeIndex.h"
 #include "files/ChannelFileBase.h"
 #include "files/SpikeRecord.h"
+#include "files/UnitStatsBatch.h"
 
 #include <QByteArray>
 #include <QVector>
@@ -38,6 +42,7 @@
 #include <memory>
 #include <vector>
 
+class FeatureExtraction;
 class SdIter;
 
 class SdFile : public ChannelFileBase
@@ -46,6 +51,8 @@ public:
     static constexpr int HeaderSize = 320;
     // Waveforms that the principal components are computed from, at most.
     static constexpr quint32 MaxPcaWaveforms = 10000;
+    // Appended waveforms held back from the unit set at most.
+    static constexpr int UnitBatchSpikes = 1024;
 
     SdFile(const QString &path, int channel);
     ~SdFile() override;
@@ -59,6 +66,8 @@ public:
     // channel's "SdFile Init"; later calls of the pass reopen the file at
     // writeSavedPosition.
     bool openForWriting() override;
+    // Hands the appended waveforms still held back to the unit set first.
+    void close() override;
     // Forgets the records, counts and pass; the file is untouched.
     bool reset() override;
     // Starts the file: writes the header for this sampling rate (samples per
@@ -148,6 +157,8 @@ public:
     // this waveform's length.
     void addToUnitMean(const arma::vec &w, int unit);
     void removeFromUnitMean(const arma::vec &w, int unit);
+    // Hands the appended waveforms held back to the unit set.
+    void flushUnitStats();
 
 private:
     qint64 recordOffset(quint32 index) const;
@@ -159,6 +170,10 @@ private:
     // The record's aligned waveform as doubles.
     arma::vec alignedWaveform(const SpikeRecord &record, const qint16 *samples) const;
     void decodeRecord(const uchar *bytes);
+    // Fills the matrix from the chosen records alone, found through the
+    // invalid records known since the file was started.
+    bool readChosenWaveforms(const std::vector<quint32> &positions, arma::mat &matrix);
+    void setValidity(quint32 index, bool valid);
 
     std::array<uchar, HeaderSize> m_header{};
     int m_waveformBytes = 0;
@@ -171,6 +186,12 @@ private:
     arma::vec m_pcaVariances;
     arma::mat m_pcaDirections;
     BTreeIndex m_index;
+    UnitStatsBatch m_batch;
+    // The invalid records in ascending order, while this object knows every
+    // record's validity (since the file was started or emptied).
+    std::vector<quint32> m_invalidRecords;
+    bool m_validityKnown = false;
+    std::unique_ptr<FeatureExtraction> m_features;
     bool m_writingStarted = false;
     bool m_started = false;
     // The header in memory came from a successful write or read and may be

@@ -227,6 +227,12 @@ void TestSdFile::unitMeansAndDeviations()
     QVERIFY(appendSpike(file, 1, {0, 0, 0, 0}, 2));
     QVERIFY(appendSpike(file, 2, {2, 4, 6, 8}, 2));
     QVERIFY(appendSpike(file, 3, {100, 100, 100, 100}, 2, false));
+    // The first two waveforms of unit 2 reach the unit set when the pass
+    // stops; the third then joins a unit that has some already.
+    file.setWriteSavedPosition(file.pos());
+    file.close();
+    QCOMPARE(channelUnits(Channel)->waveformCount(2), 2);
+    QVERIFY(file.openForWriting());
     QVERIFY(appendSpike(file, 4, {4, 2, 0, -2}, 2));
     QVERIFY(appendSpike(file, 5, {10, 10, 10, 10}, 3));
     QVERIFY(appendSpike(file, 6, {1, 2, 3, 4}, 4, true, 1));

@@ -100,13 +100,28 @@ void TestSdFilePca::matrixTakesEveryValidWaveformAligned()
     }
     QVERIFY(file.finalize());
     QCOMPARE(file.validCount(), quint32(800));
-    arma::mat m;
-    QVERIFY(file.waveformMatrix(m));
+    auto check = [&](SdFile &source, const QVector<QVector<double>> &columns) {
+        arma::mat m;
+        QVERIFY(source.waveformMatrix(m));
+        QCOMPARE(m.n_rows, arma::uword(4));
+        QCOMPARE(int(m.n_cols), columns.size());
+        for (arma::uword c = 0; c < m.n_cols; ++c)
+            QCOMPARE(QVector<double>(m.begin_col(c), m.end_col(c)), columns[int(c)]);
+    };
+    // The writer knows which records are invalid; edits keep that knowledge.
+    check(file, expected);
+    QVERIFY(file.setRecordUnit(0, 1, false));
+    QVERIFY(file.setRecordUnit(4, 1, true));
+    QVector<QVector<double>> edited = expected.mid(1);
+    edited.insert(3, QVector<double>{4, 5, 6, 7}); // record 4 is now the fourth valid one
+    check(file, edited);
     file.close();
-    QCOMPARE(m.n_rows, arma::uword(4));
-    QCOMPARE(m.n_cols, arma::uword(800));
-    for (arma::uword c = 0; c < m.n_cols; ++c)
-        QCOMPARE(QVector<double>(m.begin_col(c), m.end_col(c)), expected[int(c)]);
+    // A file read back is searched record by record.
+    SdFile reader(path(), Channel);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+    QVERIFY(reader.readHeader());
+    check(reader, edited);
+    reader.close();
 }
 
 void TestSdFilePca::matrixSamplesTenThousandOfMore()
