@@ -48,7 +48,8 @@ bool DataSaver::refusedTarget()
 {
     FileInterface *files = FileInterface::instance();
     QStringList recordings;
-    for (const QString &name : files->fileNames())
+    const QStringList opened = files->inputFileSet().continuousFileNames() + files->inputFileSet().spikeFileNames();
+    for (const QString &name : opened)
         recordings << resolved(name);
     const QString session = files->sessionFolder().isEmpty() ? QString() : resolved(files->sessionFolder());
     for (const FileRange &range : m_fileSet->ranges()) {
