@@ -190,17 +190,22 @@ std::vector<UnitRecord> UnitSet::records() const
     return copies;
 }
 
-bool UnitSet::addWaveform(int unitNumber, const arma::vec &w)
+UnitRecord &UnitSet::recordFor(int unitNumber)
 {
-    Lock lock(m_lock);
-    if (w.n_elem != arma::uword(m_waveformLength))
-        return false;
     int place = placeOf(unitNumber);
     if (place < 0) {
         place = freePlace();
         m_units[size_t(place)]->unitNumber = unitNumber;
     }
-    UnitRecord &r = *m_units[size_t(place)];
+    return *m_units[size_t(place)];
+}
+
+bool UnitSet::addWaveform(int unitNumber, const arma::vec &w)
+{
+    Lock lock(m_lock);
+    if (w.n_elem != arma::uword(m_waveformLength))
+        return false;
+    UnitRecord &r = recordFor(unitNumber);
     const double c = r.waveforms;
     const double x = c + 1;
     const arma::vec m = w / x + (c / x) * r.mean;
@@ -217,12 +222,7 @@ bool UnitSet::addWaveforms(int unitNumber, const arma::vec &sum, const arma::vec
     Lock lock(m_lock);
     if (count < 1 || sum.n_elem != arma::uword(m_waveformLength) || sumOfSquares.n_elem != sum.n_elem)
         return false;
-    int place = placeOf(unitNumber);
-    if (place < 0) {
-        place = freePlace();
-        m_units[size_t(place)]->unitNumber = unitNumber;
-    }
-    UnitRecord &r = *m_units[size_t(place)];
+    UnitRecord &r = recordFor(unitNumber);
     const double c = r.waveforms;
     const double x = c + count;
     const arma::vec m = (c * r.mean + sum) / x;

@@ -118,6 +118,8 @@ public:
 private:
     int placeOf(int unitNumber) const; // -1 when absent; caller holds m_lock
     int freePlace();                   // caller holds m_lock
+    // The unit's slot, taken first when it has none; caller holds m_lock.
+    UnitRecord &recordFor(int unitNumber);
 
     mutable std::mutex m_lock;
     int m_waveformLength = 0;
