@@ -1,6 +1,7 @@
 #include "files/DataSaver.h"
 #include "files/FileInterface.h"
 #include "model/ChannelConfigModel.h"
+#include "support/RecordingFixture.h"
 #include "support/SyntheticRecording.h"
 
 #include <QDir>
@@ -13,11 +14,7 @@
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using RecordingFixture::fileBytes;
 
 struct Packet
 {
@@ -78,15 +75,9 @@ private slots:
         m_recording = std::make_unique<SyntheticRecording>(o);
         const NevFileWriter nev = m_recording->nev(4);
         m_events = m_recording->spikes().size() / 4;
-        QFile nsx(m_dir.filePath("rec.ns5")), ev(m_dir.filePath("rec.nev"));
-        QVERIFY(nsx.open(QIODevice::WriteOnly) && ev.open(QIODevice::WriteOnly));
-        nsx.write(m_recording->nsx(0, {o.samples}, {}).packetForm());
-        ev.write(nev.image());
-        m_paths = QStringList{nsx.fileName(), ev.fileName()};
-        nsx.close();
-        ev.close();
+        m_paths = RecordingFixture::write(m_dir.filePath("rec"), *m_recording, &nev);
         ChannelConfigModel::instance()->clear();
-        QVERIFY(m_files->openFiles(m_paths, FileInterface::sessionFolderOf(nsx.fileName())));
+        QVERIFY(m_files->openFiles(m_paths, FileInterface::sessionFolderOf(m_paths.first())));
         QSignalSpy imported(m_files, &FileInterface::fileImported);
         QVERIFY(m_files->importFiles());
         QVERIFY(imported.wait(30000));

@@ -6,6 +6,7 @@
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
 #include "support/ProbeWorker.h"
+#include "support/RecordingFixture.h"
 #include "support/SyntheticRecording.h"
 
 #include <QDir>
@@ -25,11 +26,7 @@ QByteArray bytesOf(const QVector<qint16> &samples)
     return b;
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using RecordingFixture::fileBytes;
 
 QVariant cell(int row, int column)
 {
@@ -63,12 +60,8 @@ class TestFileInterface : public QObject
         nev.addEvent(quint32(samples - 1), 3000);
         m_extraEvents = 1;
         const QString base = m_dir.filePath(QStringLiteral("rec%1").arg(channels * 1000000 + samples));
-        QFile nsx(base + ".ns5"), ev(base + ".nev");
-        QVERIFY(nsx.open(QIODevice::WriteOnly) && ev.open(QIODevice::WriteOnly));
-        nsx.write(m_recording->nsx(0, {samples}, {}).packetForm());
-        ev.write(nev.image());
-        m_paths = QStringList{nsx.fileName(), ev.fileName()};
-        m_folder = FileInterface::sessionFolderOf(nsx.fileName());
+        m_paths = RecordingFixture::write(base, *m_recording, &nev);
+        m_folder = FileInterface::sessionFolderOf(m_paths.first());
     }
 
     void open()

@@ -4,6 +4,7 @@
 #include "files/SdFile.h"
 #include "model/ChannelConfigModel.h"
 #include "support/ProbeWorker.h"
+#include "support/RecordingFixture.h"
 #include "support/SyntheticRecording.h"
 
 #include <QFile>
@@ -26,11 +27,7 @@ private slots:
         o.samples = 60000;
         o.spikesPerUnit = 15;
         const SyntheticRecording recording(o);
-        const QString path = dir.filePath("rec.ns5");
-        QFile nsx(path);
-        QVERIFY(nsx.open(QIODevice::WriteOnly));
-        nsx.write(recording.nsx(0, {o.samples}, {}).packetForm());
-        nsx.close();
+        const QString path = RecordingFixture::write(dir.filePath("rec"), recording, nullptr).first();
 
         FileInterface *files = FileInterface::instance();
         TimeProxyModel::instance();
