@@ -267,7 +267,8 @@ private slots:
         m_files->diskAccess().release(&blocker);
         closing.waitForFinished();
         QVERIFY(closing.result());
-        QVERIFY(imported.wait(10000));
+        // The end may have arrived already while the cancel was awaited.
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 10000);
         for (int c = 0; c < 2; ++c)
             QVERIFY(!cell(c, ColCDFileInit).toBool());
         QVERIFY(QFile::exists(m_folder + "/channel0"));
