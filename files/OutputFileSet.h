@@ -56,6 +56,7 @@ public:
     void deleteOutputFiles();
 
     int format() const { return m_format; }
+    QList<FileRange> ranges() const { return m_ranges; }
     QString errorText() const { return m_errorText; }
     int fileCount() const { return m_writers.size(); }
     OutputFile *writer(int index) const { return m_writers.value(index); }

@@ -1,8 +1,14 @@
 #include "files/Worker.h"
 
+#include "files/CdFile.h"
 #include "files/DiskAccessController.h"
+#include "files/InputFileSet.h"
+#include "files/SdFile.h"
+#include "files/SpikeRecord.h"
+#include "model/ChannelConfigModel.h"
 
 #include <QThread>
+#include <QVector>
 
 namespace {
 const char *const kTypeNames[] = {
@@ -17,6 +23,15 @@ const char *const kTypeNames[] = {
     "DataSaver",
 };
 constexpr int kTypeCount = int(sizeof(kTypeNames) / sizeof(kTypeNames[0]));
+
+// Samples a continuous copy moves per block; the job tests its flags between blocks.
+constexpr int kCopyBlock = 512;
+
+void reportCopyError(int row, const QString &text)
+{
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    model->setData(model->index(row, ColLastError), text, Qt::UserRole);
+}
 } // namespace
 
 Worker::Worker(int type, int channel, int priority)
@@ -25,6 +40,7 @@ Worker::Worker(int type, int channel, int priority)
     , m_typeName(typeName(type))
     , m_channel(channel)
     , m_priority(priority)
+    , m_generation(ChannelConfigModel::instance()->sessionGeneration())
 {
     rebuildJobName();
 }
@@ -92,4 +108,105 @@ void Worker::leaveDiskRegistry()
 {
     if (DiskAccessController *controller = m_diskController.exchange(nullptr))
         controller->forgetWorker(this);
+}
+
+bool Worker::copyContinuous(InputFileSet *input, CdFile *file, bool limited, qint64 limit)
+{
+    if (!input || !file || !input->channelHasContinuous(file->channel()))
+        return true;
+    const int row = file->channel();
+    if (!input->openContinuousCursor(file->inputCursor())) {
+        reportCopyError(row, input->readErrorText());
+        input->closeContinuousCursor();
+        return false;
+    }
+    QVector<qint16> block(kCopyBlock);
+    bool ok = true;
+    for (;;) {
+        const int n = input->readContinuous(row, block.data(), kCopyBlock);
+        if (n < 0) {
+            reportCopyError(row, input->readErrorText());
+            ok = false;
+            break;
+        }
+        if (n > 0) {
+            if (!file->appendSamples(block.constData(), n)) {
+                reportCopyError(row, file->lastError());
+                ok = false;
+                break;
+            }
+            file->reportProgress();
+        }
+        if (n < kCopyBlock) {
+            // The end of the channel: complete only when every expected sample is here.
+            if (file->writtenSamples() != file->expectedSamples()) {
+                reportCopyError(row, QStringLiteral("The recording ended after %1 of the %2 samples of channel %3.")
+                                         .arg(file->writtenSamples())
+                                         .arg(file->expectedSamples())
+                                         .arg(row + 1));
+                ok = false;
+            } else {
+                file->finishWriting();
+            }
+            break;
+        }
+        if (yieldRequested() || isCancelled() || (limited && qint64(file->writtenSamples()) > limit))
+            break;
+    }
+    // A failed read leaves the cursor where that read began, so a later pass retries it.
+    file->setInputCursor(input->closeContinuousCursor());
+    return ok;
+}
+
+bool Worker::copySpikes(InputFileSet *input, SdFile *file)
+{
+    if (!input || !file || !input->channelHasSpikeChannel(file->channel()))
+        return true;
+    const int row = file->channel();
+    if (!input->openSpikeCursor(file->inputCursor())) {
+        reportCopyError(row, input->readErrorText());
+        input->closeSpikeCursor();
+        return false;
+    }
+    const int bytes = input->waveformBytes(row);
+    bool ok = true;
+    if (!file->isStarted()) {
+        ChannelConfigModel *model = ChannelConfigModel::instance();
+        const int electrode = model->data(model->index(row, ColElectrode), Qt::UserRole).toInt();
+        if (!file->reset(int(input->timestampResolution()), bytes)) {
+            reportCopyError(row, file->lastError());
+            ok = false;
+        } else {
+            file->reportWaveformLength(input->sortedUnitCount(electrode) != 0);
+        }
+    }
+    if (ok) {
+        SpikeRecord record;
+        QVector<qint16> waveform(qMax(1, bytes / 2));
+        if (!input->channelHasSpikes(row)) {
+            file->finalize();
+        } else {
+            for (;;) {
+                if (!input->readNextSpike(record, reinterpret_cast<char *>(waveform.data()), row)) {
+                    if (!input->readErrorText().isEmpty()) {
+                        reportCopyError(row, input->readErrorText());
+                        ok = false;
+                    } else {
+                        file->finalize();
+                    }
+                    break;
+                }
+                if (!file->appendSpike(record, waveform.constData(), bytes)) {
+                    reportCopyError(row, file->lastError());
+                    ok = false;
+                    break;
+                }
+                if (yieldRequested() || isCancelled())
+                    break;
+            }
+        }
+    }
+    file->setInputCursor(input->closeSpikeCursor());
+    file->setWriteSavedPosition(file->pos());
+    return ok;
 }

@@ -6,7 +6,10 @@
 
 #include <atomic>
 
+class CdFile;
 class DiskAccessController;
+class InputFileSet;
+class SdFile;
 
 // Job types; each indexes the fixed list of job names given by Worker::typeName.
 enum WorkerType : int {
@@ -59,6 +62,20 @@ public:
     // The job body, run once on the job's pool thread.
     virtual void doWork() = 0;
 
+    // One pass of copying the file's channel from the recordings, from the read
+    // cursor the file keeps on. Called on the job's thread with the disk held and the
+    // file open for writing; leaves both so. A pass ends at the end of the channel
+    // (the file is then complete), when the job is asked to yield or is cancelled,
+    // and for copyContinuous when limited and more than limit samples are written.
+    // False when the recordings cannot be read: the file stays incomplete and the
+    // channel's "Last Error" says why.
+    bool copyContinuous(InputFileSet *input, CdFile *file, bool limited = false, qint64 limit = 0);
+    bool copySpikes(InputFileSet *input, SdFile *file);
+
+    // The channel model's session generation when the job was made: a job of an
+    // earlier session must not touch the files of the next one.
+    quint64 sessionGeneration() const { return m_generation; }
+
     // Names the pool thread after the job, gives it the job's priority, runs doWork.
     void run() override;
 
@@ -83,6 +100,7 @@ private:
     int m_channel;
     const int m_priority;
     QString m_jobName;
+    const quint64 m_generation;
     // The controller whose registry holds this job; written under that controller's
     // queue lock.
     std::atomic<DiskAccessController *> m_diskController{nullptr};

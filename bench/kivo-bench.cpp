@@ -1,0 +1,355 @@
+// Drives the program's own code paths without a window and times each stage:
+// opening and importing recordings through FileInterface and FileExtractor, a
+// detection batch over every channel through ChannelConfigModel::startBatch as
+// the Detect button starts it, and saving through DataSaver as "Save As..." does.
+//
+// Usage: kivo-bench [--generate CHANNELS SECONDS] [--set "TITLE=VALUE"]...
+//                   [--reference] [--keep-session] [--detect] [--save FILE]...
+//                   [RECORDING...]
+// Without recordings it generates one (default 32 channels, 600 s at 30 kHz, NSx
+// with a matching NEV) in a temporary folder. Each stage prints one line of
+// key=value pairs; the last line is peak_rss_mb=R. Every run starts from a fresh
+// session folder and, unless --keep-session, removes the files it made there.
+
+#include "engine/HighPassFilter.h"
+#include "engine/TimeProxyModel.h"
+#include "files/BatchQ.h"
+#include "files/CdFile.h"
+#include "files/DataSaver.h"
+#include "files/FileInterface.h"
+#include "files/SdFile.h"
+#include "files/Worker.h"
+#include "model/ChannelConfigModel.h"
+#include "model/ConfigModel.h"
+#include "support/NevFileWriter.h"
+#include "support/NsxFileWriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+constexpr int kRate = 30000;
+constexpr int kWaveform = 48;
+// Every channel has a spike every kSpikeEvery samples, shifted per channel.
+constexpr int kSpikeEvery = 3000;
+
+ChannelConfigModel *model() { return ChannelConfigModel::instance(); }
+
+[[noreturn]] void failWith(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::exit(1);
+}
+
+double peakRssMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// Noise with a spike of a fixed shape on every channel; written as it is made, so
+// that memory stays small whatever the length.
+QStringList generate(const QString &folder, int channels, qint64 seconds)
+{
+    const qint64 frames = seconds * kRate;
+    QVector<qint16> shape(kWaveform);
+    for (int i = 0; i < kWaveform; ++i) {
+        const double a = (i - 12) / 2.0, b = (i - 20) / 4.0;
+        shape[i] = qint16(std::lround(-300 * std::exp(-a * a / 2) + 100 * std::exp(-b * b / 2)));
+    }
+    NsxFileWriter nsx;
+    nsx.channels = NsxFileWriter::numberedChannels(channels);
+    NsxFileWriter::Packet packet;
+    packet.declaredPoints = frames;
+    nsx.packets << packet;
+    const QString nsxPath = folder + QStringLiteral("/bench.ns5");
+    QFile out(nsxPath);
+    if (!out.open(QIODevice::WriteOnly))
+        failWith(QStringLiteral("Cannot write %1").arg(nsxPath));
+    out.write(nsx.packetForm());
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, 10.0);
+    const qint64 block = 4096;
+    QVector<qint16> frameBlock;
+    QByteArray bytes;
+    for (qint64 f0 = 0; f0 < frames; f0 += block) {
+        const qint64 n = qMin(block, frames - f0);
+        frameBlock.resize(int(n * channels));
+        for (qint64 f = 0; f < n; ++f) {
+            for (int c = 0; c < channels; ++c) {
+                const qint64 at = (f0 + f + c * 37) % kSpikeEvery;
+                const double s = at < kWaveform ? shape[int(at)] : 0.0;
+                frameBlock[int(f * channels + c)] = qint16(std::lround(noise(random) + s));
+            }
+        }
+        bytes.resize(frameBlock.size() * 2);
+        qToLittleEndian<qint16>(frameBlock.constData(), frameBlock.size(), bytes.data());
+        if (out.write(bytes) != bytes.size())
+            failWith(QStringLiteral("Cannot write %1").arg(nsxPath));
+    }
+    out.close();
+
+    NevFileWriter nev;
+    nev.packetSize = 8 + 2 * kWaveform;
+    for (int c = 0; c < channels; ++c)
+        nev.extendedHeaders << NevFileWriter::waveformHeader(quint16(c + 1), 1, quint8(c + 1), 1);
+    qint64 spikes = 0;
+    for (qint64 t = 0; t + kSpikeEvery <= frames; t += kSpikeEvery) {
+        for (int c = channels - 1; c >= 0; --c) {
+            const qint64 first = t + (kSpikeEvery - c * 37) % kSpikeEvery;
+            if (first + kWaveform <= frames)
+                nev.addSpike(quint32(first), quint16(c + 1), 1, shape);
+        }
+        if (++spikes % 100 == 0)
+            nev.addEvent(quint32(t), 0);
+    }
+    const QString nevPath = folder + QStringLiteral("/bench.nev");
+    QFile nevFile(nevPath);
+    if (!nevFile.open(QIODevice::WriteOnly) || nevFile.write(nev.image()) < 0)
+        failWith(QStringLiteral("Cannot write %1").arg(nevPath));
+    return {nsxPath, nevPath};
+}
+
+void selectAll()
+{
+    QList<int> rows, none;
+    for (int r = 0; r < model()->rowCount(); ++r)
+        rows << r;
+    model()->slotSelectionChanged(rows, none);
+}
+
+// A channel setting by its column title, applied to every channel as the option
+// panels apply it.
+void applySetting(const QString &assignment)
+{
+    const int eq = assignment.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        failWith(QStringLiteral("--set needs TITLE=VALUE, not %1").arg(assignment));
+    const QString title = assignment.left(eq), value = assignment.mid(eq + 1);
+    for (int c = 0; c < model()->columnCount(); ++c) {
+        if (model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == title) {
+            selectAll();
+            model()->setData(model()->index(0, c), value, Qt::DisplayRole);
+            return;
+        }
+    }
+    failWith(QStringLiteral("No channel setting is titled %1").arg(title));
+}
+
+void waitUntil(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(5);
+    if (!done())
+        loop.exec();
+}
+
+// A job that only stands in for the benchmark when it asks the service for files.
+class BenchJob : public Worker
+{
+public:
+    BenchJob() : Worker(WorkerSpikeSlice, 0, 3) {}
+    void doWork() override {}
+};
+
+struct Totals
+{
+    qint64 samples = 0;
+    qint64 spikes = 0;
+};
+
+Totals sessionTotals(FileInterface *files)
+{
+    Totals t;
+    BenchJob job;
+    for (int r = 0; r < files->channelCount(); ++r) {
+        t.samples += model()->data(model()->index(r, ColCDFileInit), Qt::UserRole).toBool()
+                             && files->inputFileSet().channelHasContinuous(r)
+                         ? files->inputFileSet().channelSampleCount(r)
+                         : 0;
+        if (SdFile *sd = files->openSpikeFile(r, QIODevice::ReadOnly, &job)) {
+            t.spikes += sd->recordCount();
+            files->closeSpikeFile(r, &job);
+        }
+    }
+    return t;
+}
+
+// The filter cascade of row 0's settings over every continuous sample in memory.
+double filterOnly(FileInterface *files, qint64 &samples)
+{
+    FilterParameters p;
+    EnergyParameters e;
+    TimeProxyModel::readFilterParameters(0, p, e);
+    QElapsedTimer timer;
+    double total = 0;
+    samples = 0;
+    BenchJob job;
+    for (int r = 0; r < files->channelCount(); ++r) {
+        CdFile *cd = files->openContinuousFile(r, QIODevice::ReadOnly, &job);
+        if (!cd)
+            continue;
+        QVector<qint16> block;
+        cd->seekSample(0);
+        std::vector<qint16> all;
+        while (cd->readSamples(block, 1 << 20) > 0)
+            all.insert(all.end(), block.begin(), block.end());
+        files->closeContinuousFile(r, &job);
+        HighPassFilter filter;
+        if (!filter.setup(p))
+            continue;
+        timer.start();
+        for (size_t at = 0; at < all.size(); at += 65536)
+            filter.process(all.data() + at, qint64(qMin<size_t>(65536, all.size() - at)));
+        total += timer.nsecsElapsed() / 1e9;
+        samples += qint64(all.size());
+    }
+    return total;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QStringList recordings, settings, saves;
+    bool reference = false, keep = false, detect = false;
+    int genChannels = 32;
+    qint64 genSeconds = 600;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--set") && !args.isEmpty())
+            settings << args.takeFirst();
+        else if (a == QLatin1String("--save") && !args.isEmpty())
+            saves << args.takeFirst();
+        else if (a == QLatin1String("--generate") && args.size() >= 2) {
+            genChannels = args.takeFirst().toInt();
+            genSeconds = args.takeFirst().toLongLong();
+        } else if (a == QLatin1String("--reference"))
+            reference = true;
+        else if (a == QLatin1String("--keep-session"))
+            keep = true;
+        else if (a == QLatin1String("--detect"))
+            detect = true;
+        else if (a.startsWith(QLatin1String("--")))
+            failWith(QStringLiteral("Unknown option %1").arg(a));
+        else
+            recordings << a;
+    }
+
+    QTemporaryDir generated;
+    if (recordings.isEmpty()) {
+        if (genChannels <= 0 || genSeconds <= 0)
+            failWith(QStringLiteral("--generate needs a positive channel count and length"));
+        recordings = generate(generated.path(), genChannels, genSeconds);
+    }
+    qint64 recordingBytes = 0;
+    for (const QString &r : recordings)
+        recordingBytes += QFileInfo(r).size();
+
+    if (reference) {
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray buffer(1 << 22, '\0');
+        qint64 read = 0;
+        for (const QString &r : recordings) {
+            QFile f(r);
+            if (!f.open(QIODevice::ReadOnly))
+                failWith(QStringLiteral("Cannot read %1").arg(r));
+            for (qint64 n; (n = f.read(buffer.data(), buffer.size())) > 0;)
+                read += n;
+        }
+        std::printf("reference_read seconds=%.3f bytes=%lld\n", timer.nsecsElapsed() / 1e9, qint64(read));
+    }
+
+    // Delete the channel files at the end unless they are to be kept.
+    ConfigModel::instance()->setValue(ConfigModel::DeletionOfChannelFiles,
+                                      keep ? QStringLiteral("false") : QStringLiteral("true"));
+    FileInterface *files = FileInterface::instance();
+    TimeProxyModel::instance();
+    const QString folder = FileInterface::sessionFolderOf(recordings.first());
+    if (QDir(folder).exists() && !QDir(folder).isEmpty() && !keep)
+        failWith(QStringLiteral("The session folder %1 is not empty").arg(folder));
+    model()->clear();
+
+    QElapsedTimer timer;
+    timer.start();
+    if (!files->openFiles(recordings, folder))
+        failWith(files->errorText());
+    for (const QString &s : settings)
+        applySetting(s);
+    bool importEnded = false;
+    QObject::connect(files, &FileInterface::fileImported, [&] { importEnded = true; });
+    if (!files->importFiles())
+        failWith(files->errorText());
+    waitUntil([&] { return importEnded; });
+    const double importSeconds = timer.nsecsElapsed() / 1e9;
+    for (int r = 0; r < files->channelCount(); ++r) {
+        const QString error = model()->data(model()->index(r, ColLastError), Qt::UserRole).toString();
+        if (!error.isEmpty())
+            failWith(error);
+    }
+    Totals t = sessionTotals(files);
+    std::printf("import seconds=%.3f channels=%d samples=%lld spikes=%lld bytes=%lld\n", importSeconds,
+                files->channelCount(), t.samples, t.spikes, recordingBytes);
+
+    if (detect) {
+        selectAll();
+        timer.start();
+        if (model()->startBatch(4))
+            waitUntil([] { return !model()->batchQueue().isBusy() && !model()->isDetecting(); });
+        const double detectSeconds = timer.nsecsElapsed() / 1e9;
+        t = sessionTotals(files);
+        std::printf("detect seconds=%.3f samples=%lld spikes=%lld\n", detectSeconds, t.samples, t.spikes);
+        qint64 filtered = 0;
+        const double filterSeconds = filterOnly(files, filtered);
+        std::printf("filter_only seconds=%.3f samples=%lld\n", filterSeconds, filtered);
+    }
+
+    for (const QString &path : saves) {
+        DataSaver *saver = files->createSaver({path});
+        if (!saver)
+            failWith(QStringLiteral("%1 names no known output format").arg(path));
+        bool ended = false;
+        QString error;
+        // Nothing was edited: every stored spike is valid and saved.
+        const qint64 spikes = sessionTotals(files).spikes;
+        QObject::connect(saver, &DataSaver::finished, [&] { ended = true; });
+        QObject::connect(saver, &DataSaver::reportError, [&](const QString &e) { error = e; });
+        timer.start();
+        QThreadPool::globalInstance()->start(saver, 5);
+        waitUntil([&] { return ended; });
+        if (!error.isEmpty())
+            failWith(error);
+        std::printf("save seconds=%.3f file=%s spikes=%lld bytes=%lld\n", timer.nsecsElapsed() / 1e9,
+                    qPrintable(path), spikes, qint64(QFileInfo(path).size()));
+    }
+
+    files->closeAll();
+    std::printf("peak_rss_mb=%.1f\n", peakRssMb());
+    return 0;
+}

@@ -1,0 +1,139 @@
+#include "files/FileExtractor.h"
+
+#include "files/CdFile.h"
+#include "files/EvFile.h"
+#include "files/FileInterface.h"
+#include "files/InputFileSet.h"
+#include "files/SdFile.h"
+#include "model/ChannelConfigModel.h"
+
+#include <QtEndian>
+
+#include <vector>
+
+FileExtractor::FileExtractor(InputFileSet *input, int type, int channel, int priority)
+    : Worker(type, channel, priority)
+    , m_input(input)
+{
+}
+
+void FileExtractor::doWork()
+{
+    // A job of a closed session leaves the next one's files alone.
+    if (sessionGeneration() == ChannelConfigModel::instance()->sessionGeneration()) {
+        extractChannels();
+        extractEvents();
+    }
+    FileInterface::instance()->importEnded();
+    emit FileImported();
+}
+
+void FileExtractor::extractChannels()
+{
+    FileInterface *files = FileInterface::instance();
+    const int n = files->channelCount();
+    for (int row = 0; row < n && !isCancelled(); ++row) {
+        if (files->hasSpikeFile(row) && !files->spikeFileComplete(row) && !m_input->channelHasContinuous(row)
+            && !m_input->channelHasSpikes(row))
+            extractSpikeChannel(row);
+    }
+    int row = 0;
+    while (row < n) {
+        if (isCancelled())
+            break;
+        const bool continuousDone = extractContinuousPart(row);
+        if (isCancelled())
+            break;
+        const bool spikesDone = extractSpikePart(row);
+        if (continuousDone && spikesDone)
+            ++row;
+    }
+}
+
+bool FileExtractor::extractContinuousPart(int row)
+{
+    FileInterface *files = FileInterface::instance();
+    if (!files->hasContinuousFile(row) || !m_input->channelHasContinuous(row) || files->continuousFileComplete(row))
+        return true;
+    CdFile *file = files->openContinuousFileForWriting(row, this);
+    if (!file)
+        return false;  // the job was cancelled
+    const bool copied = copyContinuous(m_input, file, false, 0);
+    files->closeContinuousFile(row, this);
+    // A recording that cannot be read ends the row's copy; the file stays incomplete.
+    return !copied || file->isComplete();
+}
+
+bool FileExtractor::extractSpikePart(int row)
+{
+    FileInterface *files = FileInterface::instance();
+    if (!files->hasSpikeFile(row) || !m_input->channelHasSpikeChannel(row) || files->spikeFileComplete(row))
+        return true;
+    SdFile *file = files->openSpikeFileForWriting(row, this);
+    if (!file)
+        return false;
+    const bool copied = copySpikes(m_input, file);
+    files->closeSpikeFile(row, this);
+    return !copied || file->isComplete();
+}
+
+bool FileExtractor::extractSpikeChannel(int row)
+{
+    FileInterface *files = FileInterface::instance();
+    SdFile *file = files->openSpikeFileForWriting(row, this);
+    if (!file)
+        return false;
+    copySpikes(m_input, file);
+    const bool complete = file->isComplete();
+    files->closeSpikeFile(row, this);
+    return complete;
+}
+
+void FileExtractor::extractEvents()
+{
+    FileInterface *files = FileInterface::instance();
+    while (!isCancelled() && !files->eventsFileComplete() && m_input->hasSpikeData()) {
+        if (extractEventsPass())
+            break;
+    }
+}
+
+bool FileExtractor::extractEventsPass()
+{
+    FileInterface *files = FileInterface::instance();
+    EvFile *events = files->openEventsFileForWriting(this);
+    if (!events)
+        return false;
+    bool over = false;
+    if (!m_input->openSpikeCursor(events->inputCursor())) {
+        over = true;
+    } else {
+        const int size = m_input->packetSize();
+        if (!events->isHeaderWritten()) {
+            events->setExtendedHeaders(m_input->extendedHeaders());
+            if (!events->writeHeader(size) || !events->writeExtendedHeaders())
+                over = true;
+        }
+        std::vector<char> packet(size_t(qMax(size, 8)), 0);
+        while (!over) {
+            if (!m_input->readNextEvent(packet.data(), size)) {
+                // A failed read is not the end of the recording: the file stays
+                // incomplete and the save goes without events.
+                if (m_input->readErrorText().isEmpty())
+                    events->finalize();
+                over = true;
+                break;
+            }
+            const quint16 id = qFromLittleEndian<quint16>(packet.data() + 4);
+            if (quint16(id - 1) >= 2048 && !events->appendPacket(packet.data(), size)) {
+                over = true;
+                break;
+            }
+            if (yieldRequested() || isCancelled())
+                break;
+        }
+    }
+    events->setInputCursor(m_input->closeSpikeCursor());
+    files->closeEventsFile(this);
+    return over;
+}
