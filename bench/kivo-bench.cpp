@@ -7,7 +7,7 @@
 //                   [--reference] [--keep-session] [--detect] [--save FILE]...
 //                   [RECORDING...]
 // Without recordings it generates one (default 32 channels, 600 s at 30 kHz, NSx
-// with a matching NEV) in a temporary folder. Each stage prints one line of
+// with a matching NEV; with --detect the NSx alone) in a temporary folder. Each stage prints one line of
 // key=value pairs; the last line is peak_rss_mb=R. Every run starts from a fresh
 // session folder and, unless --keep-session, removes the files it made there.
 
@@ -266,6 +266,10 @@ int main(int argc, char **argv)
         if (genChannels <= 0 || genSeconds <= 0)
             failWith(QStringLiteral("--generate needs a positive channel count and length"));
         recordings = generate(generated.path(), genChannels, genSeconds);
+        // Rows that carry recorded spikes start without a filter; a detection
+        // run measures the settings a new user gets on a continuous recording.
+        if (detect)
+            recordings = recordings.mid(0, 1);
     }
     qint64 recordingBytes = 0;
     for (const QString &r : recordings)
