@@ -68,7 +68,9 @@ void FeatureExtraction::extractFeatures(const qint16 *x, qint64 byteCount, Spike
     }
 
     // Turning points: the last sample before the direction changes.
-    std::vector<qint64> turns;
+    // Kept per thread: one allocation per thread instead of several per spike.
+    thread_local std::vector<qint64> turns;
+    turns.clear();
     bool risingBefore = n > 0 && x[0] >= 0;
     for (qint64 i = 1; i < n; ++i) {
         const bool rising = x[i] - x[i - 1] >= 0;

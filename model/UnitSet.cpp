@@ -212,6 +212,27 @@ bool UnitSet::addWaveform(int unitNumber, const arma::vec &w)
     return true;
 }
 
+bool UnitSet::addWaveforms(int unitNumber, const arma::vec &sum, const arma::vec &sumOfSquares, int count)
+{
+    Lock lock(m_lock);
+    if (count < 1 || sum.n_elem != arma::uword(m_waveformLength) || sumOfSquares.n_elem != sum.n_elem)
+        return false;
+    int place = placeOf(unitNumber);
+    if (place < 0) {
+        place = freePlace();
+        m_units[size_t(place)]->unitNumber = unitNumber;
+    }
+    UnitRecord &r = *m_units[size_t(place)];
+    const double c = r.waveforms;
+    const double x = c + count;
+    const arma::vec m = (c * r.mean + sum) / x;
+    const arma::vec var = (c * (arma::square(r.deviation) + arma::square(r.mean)) + sumOfSquares) / x - arma::square(m);
+    r.mean = m;
+    r.deviation = arma::sqrt(arma::clamp(var, 0.0, arma::datum::inf));
+    r.waveforms += count;
+    return true;
+}
+
 bool UnitSet::removeWaveform(int unitNumber, const arma::vec &w)
 {
     Lock lock(m_lock);

@@ -104,6 +104,10 @@ public:
     // leave a variance just below 0: it is taken as 0, so a deviation is never
     // NaN.
     bool addWaveform(int unitNumber, const arma::vec &w);
+    // count waveforms at once, given by their sum and the sum of their
+    // squares, sample by sample: the statistics that adding them one by one
+    // gives, under one lock. False when a length differs or count < 1.
+    bool addWaveforms(int unitNumber, const arma::vec &sum, const arma::vec &sumOfSquares, int count);
     // w leaves the unit; the last waveform of a unit removes the unit. False
     // when the length differs, the unit has no slot or no waveforms.
     bool removeWaveform(int unitNumber, const arma::vec &w);
