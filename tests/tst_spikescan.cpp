@@ -405,7 +405,9 @@ void TestSpikeScan::sliceComponents()
     records[0].samples = {0, 2};
     records[1].samples = {2, 0};
     records[0].pca[1] = 7;
-    arma::mat q = {{1.0 / std::sqrt(2.0)}, {-1.0 / std::sqrt(2.0)}};
+    arma::mat q(2, 1);
+    q(0, 0) = 1.0 / std::sqrt(2.0);
+    q(1, 0) = -1.0 / std::sqrt(2.0);
     QString error;
     QVERIFY(projectSlice(q, records, error));
     QVERIFY(std::abs(records[0].pca[0] + std::sqrt(2.0)) < 1e-12);
