@@ -185,7 +185,8 @@ bool SpikeScan::runSort()
     settings.penaltyFactor = column(ColPenaltyFactor).toDouble();
     settings.sortFeatures = column(ColSortFeatures).toUInt();
     arma::mat centres;
-    if (m_centroids.n_cols > 0)
+    // Picked centres count only when there is one per unit to sort.
+    if (m_centroids.n_cols > 0 && qint64(m_centroids.n_cols) == settings.unitCount)
         centres = sortFeatureMatrix(m_centroids, settings.sortFeatures);
     if (const UnitAccum units = column(ColUnits).value<UnitAccum>())
         units->clearLines();
