@@ -39,6 +39,10 @@ SpikeFileAccess *SpikeProxyModel::fileAccess()
 
 SpikeProxyModel::SpikeProxyModel() : m_model(ChannelConfigModel::instance())
 {
+    connect(m_model, &ChannelConfigModel::spikeSliceChanged, this, &SpikeProxyModel::slotSpikeSliceChanged,
+            Qt::QueuedConnection);
+    connect(m_model, &ChannelConfigModel::spikeSliceTimestamps, this, &SpikeProxyModel::slotSpikeSliceTimestamps,
+            Qt::QueuedConnection);
     connect(m_model, &ChannelConfigModel::sortWaveforms, this, &SpikeProxyModel::slotSortChannel,
             Qt::QueuedConnection);
     connect(m_model, &ChannelConfigModel::currentChannelChanged, this, &SpikeProxyModel::slotChannelChanged,
@@ -84,6 +88,33 @@ SpikeScan *SpikeProxyModel::buildManualSort(int channel) const
     SpikeScan *job = makeScan(SpikeScan::ManualSort, channel);
     job->setManualSort(units->unitNumbers(true), units->allLines());
     return job;
+}
+
+SpikeSlice *SpikeProxyModel::buildSlice(int channel, qulonglong value, SpikeMoveReference reference)
+{
+    auto *job = new SpikeSlice(channel, SpikeSlice::Slice);
+    job->setFiles(fileAccess());
+    job->setReference(int(reference));
+    if (reference == MoveFromStart)
+        job->setStart(qint32(value));
+    else if (reference == MoveFromEnd)
+        job->setEnd(qint32(value));
+    job->setRecomputeTendency(m_recomputeTendency.exchange(false));
+    return job;
+}
+
+void SpikeProxyModel::slotSpikeSliceChanged(int channel, qulonglong value, SpikeMoveReference reference)
+{
+    QThreadPool::globalInstance()->start(buildSlice(channel, value, reference), slicePoolPriority);
+}
+
+void SpikeProxyModel::slotSpikeSliceTimestamps(int channel)
+{
+    auto *job = new SpikeSlice(channel, SpikeSlice::Timestamps);
+    job->setFiles(fileAccess());
+    job->setStart(qint32(m_model->data(m_model->index(channel, ColTimelineStart), Qt::UserRole).toLongLong()));
+    job->setEnd(qint32(m_model->data(m_model->index(channel, ColTimelineEnd), Qt::UserRole).toLongLong()));
+    QThreadPool::globalInstance()->start(job, slicePoolPriority);
 }
 
 void SpikeProxyModel::slotSortChannel(int channel)

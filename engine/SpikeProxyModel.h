@@ -10,6 +10,7 @@
 class ChannelConfigModel;
 class SpikeFileAccess;
 class SpikeScan;
+class SpikeSlice;
 
 // The dispatcher of the work on a channel's spikes: turns sorting requests of the
 // channel model and the unit edits of UnitAssignment into spike jobs on the global
@@ -36,8 +37,12 @@ public:
     // for a channel without a unit set.
     SpikeScan *buildSort(int channel) const;
     SpikeScan *buildManualSort(int channel) const;
+    // Takes the recompute-tendency flag into the slice and clears it.
+    SpikeSlice *buildSlice(int channel, qulonglong value, SpikeMoveReference reference);
 
 public slots:
+    void slotSpikeSliceChanged(int channel, qulonglong value, SpikeMoveReference reference);
+    void slotSpikeSliceTimestamps(int channel);
     void slotSortChannel(int channel);
     void slotUnitChangedForSelection(QVector<quint32> wfID, int unit, UnitOperation operation);
     void slotUnitUpdated(int deletedUnit, int newUnit, UnitOperation operation);
