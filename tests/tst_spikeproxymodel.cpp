@@ -3,6 +3,7 @@
 // edit history's hook, and every edit is routed to the right job.
 #include "engine/SpikeProxyModel.h"
 #include "engine/SpikeScan.h"
+#include "engine/SpikeSlice.h"
 #include "engine/UnitAssignment.h"
 #include "files/SdFile.h"
 #include "model/ChannelColumn.h"
@@ -72,6 +73,7 @@ private slots:
     void assignUnitRoutes();
     void selectionAssignment();
     void manualSortJob();
+    void tendencyRecomputedOncePerChange();
 
 private:
     QTemporaryDir m_dir;
@@ -229,6 +231,25 @@ void TestSpikeProxyModel::manualSortJob()
     QCOMPARE(job->unitNumbers(), units->unitNumbers(true));
     QCOMPARE(job->lineSets(), units->allLines());
     QCOMPARE(job->lineSets().at(job->unitNumbers().indexOf(2)), (QVector<QLineF>{QLineF(1, 2, 3, 4)}));
+}
+
+void TestSpikeProxyModel::tendencyRecomputedOncePerChange()
+{
+    SpikeProxyModel::setFileAccess(nullptr);
+    SpikeProxyModel *d = SpikeProxyModel::instance();
+    const auto sliceFlag = [d](SpikeMoveReference reference) {
+        std::unique_ptr<SpikeSlice> job(d->buildSlice(Ch, 1234, reference));
+        if (reference == MoveFromStart)
+            return job->start() == 1234 && job->recomputesTendency();
+        return job->end() == 1234 && job->recomputesTendency();
+    };
+    d->slotChannelChanged(Ch);
+    QVERIFY(sliceFlag(MoveFromStart));
+    QVERIFY(!sliceFlag(MoveFromEnd));
+    // An alignment started from the GUI thread asks the next slice again.
+    d->slotAlignWaveforms(Ch);
+    QVERIFY(sliceFlag(MoveFromEnd));
+    QVERIFY(!sliceFlag(MoveFromStart));
 }
 
 QTEST_GUILESS_MAIN(TestSpikeProxyModel)
