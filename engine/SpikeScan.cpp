@@ -161,6 +161,15 @@ bool SpikeScan::runMode()
     return m_error.isEmpty();
 }
 
+SdFile *SpikeScan::openFile()
+{
+    SdFile *file = m_files->openSpikeFile(channel(), 3, this);
+    // A closing recording cancels the job; any other refusal is an error.
+    if (!file && !isCancelled())
+        m_error = cannotOpen(channel());
+    return file;
+}
+
 bool SpikeScan::stamp(SdFile &file, const SpikeRecord &record, int unit, bool valid)
 {
     // An unchanged record keeps its stamp, so an undo restores only what the edit changed.
@@ -194,13 +203,9 @@ bool SpikeScan::runSort()
     SliceTemplates templates;
     quint32 position = 0;
     for (;;) {
-        SdFile *file = m_files->openSpikeFile(ch, 3, this);
-        if (!file) {
-            if (isCancelled())
-                return true;
-            m_error = cannotOpen(ch);
-            return false;
-        }
+        SdFile *file = openFile();
+        if (!file)
+            return m_error.isEmpty();
         std::vector<SpikeRecord> slice;
         bool atEnd = false;
         const bool gathered = gatherSlice(*file, position, slice, atEnd);
@@ -274,13 +279,9 @@ bool SpikeScan::gatherSlice(SdFile &file, quint32 &position, std::vector<SpikeRe
 bool SpikeScan::writeUnits(const std::vector<SpikeRecord> &slice, const arma::Col<qint32> &units)
 {
     const int ch = channel();
-    SdFile *file = m_files->openSpikeFile(ch, 3, this);
-    if (!file) {
-        if (isCancelled())
-            return true;
-        m_error = cannotOpen(ch);
-        return false;
-    }
+    SdFile *file = openFile();
+    if (!file)
+        return m_error.isEmpty();
     bool ok = true;
     for (size_t s = 0; s < slice.size() && ok; ++s) {
         ok = stamp(*file, slice[s], units[s], true);
@@ -294,23 +295,17 @@ bool SpikeScan::writeUnits(const std::vector<SpikeRecord> &slice, const arma::Co
 template <typename Handle> bool SpikeScan::walkRecords(Handle handle)
 {
     const int ch = channel();
-    SdFile *file = m_files->openSpikeFile(ch, 3, this);
-    if (!file) {
-        if (!isCancelled())
-            m_error = cannotOpen(ch);
+    SdFile *file = openFile();
+    if (!file)
         return false;
-    }
     quint32 index = 0;
     bool ok = file->recordCount() == 0 || file->readRecord(0);
     while (ok && index < file->recordCount()) {
         if (yieldRequested()) {
             m_files->closeSpikeFile(ch, this);
-            file = m_files->openSpikeFile(ch, 3, this);
-            if (!file) {
-                if (!isCancelled())
-                    m_error = cannotOpen(ch);
+            file = openFile();
+            if (!file)
                 return false;
-            }
             if (index < file->recordCount() && !file->readRecord(index))
                 break;
             if (index >= file->recordCount())
@@ -413,13 +408,9 @@ void SpikeScan::runUndo()
 bool SpikeScan::runPcaUpdate()
 {
     const int ch = channel();
-    SdFile *file = m_files->openSpikeFile(ch, 3, this);
-    if (!file) {
-        if (isCancelled())
-            return true;
-        m_error = cannotOpen(ch);
-        return false;
-    }
+    SdFile *file = openFile();
+    if (!file)
+        return m_error.isEmpty();
     const bool ok = file->computePrincipalComponents();
     if (!ok)
         m_error = file->lastError();

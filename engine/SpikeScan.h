@@ -73,6 +73,8 @@ private:
     void runAlign();
     void runUndo();
     bool runPcaUpdate();
+    // The channel's spike file, or null with the error set unless the job was cancelled.
+    SdFile *openFile();
     // Writes unit/valid unless the record keeps both.
     static bool stamp(SdFile &file, const SpikeRecord &record, int unit, bool valid);
     void reportError(const QString &text);
