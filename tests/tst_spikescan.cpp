@@ -111,6 +111,7 @@ private slots:
     void lineCutsEndWithoutRequest();
     void alignmentAndPrincipalComponents();
     void cancelByClosing();
+    void missingFileFailsTheRequest();
     void sliceComponents();
 
 private:
@@ -395,6 +396,17 @@ void TestSpikeScan::cancelByClosing()
     runJob(edit);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(stored(*file).units, QVector<int>(30, 0));
+}
+
+void TestSpikeScan::missingFileFailsTheRequest()
+{
+    // No spike file for the channel, and the job was not cancelled.
+    sortSettings(0, 3, 0x3);
+    QVERIFY(model()->startOperation(Ch, 5));
+    SpikeScan sort(SpikeScan::Sort, Ch);
+    runJob(sort);
+    QVERIFY(!requestInService());
+    QVERIFY(!col(ColLastError).toString().isEmpty());
 }
 
 void TestSpikeScan::sliceComponents()
