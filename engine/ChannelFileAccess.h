@@ -60,3 +60,25 @@ public:
     // returns the number read; 0 when none can be.
     virtual int readContinuous(int row, Worker *job, QVector<qint16> &out, quint64 start, int count) = 0;
 };
+
+class SdFile;
+
+// What the spike jobs need of the file service: the channel's spike file, opened
+// read-write under the disk arbitration, and the channel's unit bookkeeping.
+//
+// openSpikeFile waits for the disk and returns null when the channel has no spike
+// file, it cannot be opened or the service is stopping (it may then have cancelled
+// the job). The file stays open, and the disk held by the job, until
+// closeSpikeFile, which the job calls on the same thread and which also clears a
+// yield request. The file belongs to the service.
+class SpikeFileAccess
+{
+public:
+    virtual ~SpikeFileAccess() = default;
+    virtual SdFile *openSpikeFile(int row, int mode, Worker *job) = 0;
+    virtual void closeSpikeFile(int row, Worker *job) = 0;
+    // Raises the channel's "Change Counter" by one: the stamp of the next unit edit.
+    virtual void incrementChangeCounter(int row) = 0;
+    // Brings the channel's unit set and waveform counts in step with its spike file.
+    virtual void updateUnitCounts(int row) = 0;
+};

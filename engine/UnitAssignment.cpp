@@ -1,0 +1,53 @@
+#include "engine/UnitAssignment.h"
+
+#include "engine/SpikeProxyModel.h"
+#include "model/ChannelConfigModel.h"
+#include "model/EditActionSetUnit.h"
+#include "model/FeaturesAccum.h"
+#include "model/UnitSet.h"
+
+UnitAssignment::UnitAssignment()
+{
+    SpikeProxyModel *dispatcher = SpikeProxyModel::instance();
+    connect(this, &UnitAssignment::unitChangedForSelection, dispatcher, &SpikeProxyModel::slotUnitChangedForSelection);
+    connect(this, &UnitAssignment::unitUpdated, dispatcher, &SpikeProxyModel::slotUnitUpdated);
+    connect(this, &UnitAssignment::applyManualSort, dispatcher, &SpikeProxyModel::slotApplyManualSort);
+}
+
+void UnitAssignment::assignUnit(int unit, int mode, UnitOperation operation, int deletedUnit)
+{
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    const int channel = model->currentChannel();
+    const auto column = [&](int c) { return model->data(model->index(channel, c), Qt::UserRole); };
+
+    QVector<quint32> selection;
+    if (mode == 0) {
+        if (const FeaturesAccum features = column(ColFeatures).value<FeaturesAccum>())
+            for (qint32 id : features->selectedSpikeIds())
+                selection.append(quint32(id));
+        // A selection is what takes a unit or is invalidated; invalidating a whole
+        // unit names the unit, not the selection.
+        const bool forSelection = !selection.isEmpty() &&
+                                  (operation == UnitAssign || (operation == UnitInvalidate && unit == -1));
+        if (!forSelection) {
+            selection.clear();
+            if (deletedUnit == 0 && operation != UnitRevalidate)
+                return;
+        }
+    }
+
+    if (const UnitAccum units = column(ColUnits).value<UnitAccum>())
+        if (!units->unitNumbers(true).contains(unit))
+            units->takeUnit(unit);
+    model->pushEditAction(channel, new EditActionSetUnit(channel));
+
+    if (mode == 0) {
+        if (!selection.isEmpty())
+            emit unitChangedForSelection(selection, unit, operation);
+        else
+            emit unitUpdated(deletedUnit, unit, operation);
+    } else if (mode == 1) {
+        model->storeEditLines(channel, unit);
+        emit applyManualSort(channel);
+    }
+}

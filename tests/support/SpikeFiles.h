@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/ChannelFileAccess.h"
+
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+// A file service for the spike jobs over real spike files in a directory: each
+// channel's file is written once and stays open; the service counts opens and
+// closes and can refuse the spike file from a given open on, cancelling the job
+// the way a closing recording does.
+class SpikeFiles : public SpikeFileAccess
+{
+public:
+    struct Spike
+    {
+        QVector<qint16> samples;
+        int unit = 0;
+        bool valid = true;
+        int shift = 0;
+    };
+
+    explicit SpikeFiles(const QString &directory);
+    ~SpikeFiles() override;
+
+    // Writes the channel's spike file: spike i at timestamp 100 (i + 1); the
+    // writing pass ends with the principal components computed. Null on failure.
+    SdFile *create(int row, const QVector<Spike> &spikes);
+    SdFile *file(int row) const;
+
+    // From open number n on (counted from 1), refuses and cancels the job; 0 never.
+    void refuseFromOpen(int n) { m_refuseFrom = n; }
+    int opens() const { return m_opens; }
+    int openNow() const { return m_openNow; }
+
+    SdFile *openSpikeFile(int row, int mode, Worker *job) override;
+    void closeSpikeFile(int row, Worker *job) override;
+    void incrementChangeCounter(int row) override;
+    void updateUnitCounts(int row) override;
+
+private:
+    QString m_directory;
+    QMap<int, std::shared_ptr<SdFile>> m_files;
+    int m_refuseFrom = 0;
+    int m_opens = 0;
+    int m_openNow = 0;
+};
