@@ -58,8 +58,15 @@ class TestDataSaver : public QObject
         if (cancelFirst)
             saver->cancel();
         QThreadPool::globalInstance()->start(saver, 5);
-        if (!finished.wait(30000))
-            return QStringLiteral("no end");
+        // The job may end before the wait begins, and wait() counts only
+        // emissions made while it waits.
+        QElapsedTimer waited;
+        waited.start();
+        while (finished.isEmpty()) {
+            if (waited.elapsed() > 30000)
+                return QStringLiteral("no end");
+            finished.wait(50);
+        }
         QCoreApplication::processEvents();
         return errors.isEmpty() ? QString() : errors.first().at(1).toString();
     }
