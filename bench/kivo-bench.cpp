@@ -1,17 +1,21 @@
 // Drives the program's own code paths without a window and times each stage:
 // opening and importing recordings through FileInterface and FileExtractor, a
 // detection batch over every channel through ChannelConfigModel::startBatch as
-// the Detect button starts it, and saving through DataSaver as "Save As..." does.
+// the Detect button starts it, a sorting batch over every channel with waveforms
+// as the Sort button starts it, and saving through DataSaver as "Save As..." does.
 //
 // Usage: kivo-bench [--generate CHANNELS SECONDS] [--set "TITLE=VALUE"]...
-//                   [--reference] [--keep-session] [--detect] [--save FILE]...
+//                   [--reference] [--keep-session] [--detect] [--sort] [--save FILE]...
 //                   [RECORDING...]
 // Without recordings it generates one (default 32 channels, 600 s at 30 kHz, NSx
-// with a matching NEV; with --detect the NSx alone) in a temporary folder. Each stage prints one line of
+// with a matching NEV; with --detect the NSx alone) in a temporary folder. --sort
+// implies --detect; it reports the spikes sorted and the units found, unit 0 (the
+// unsorted spikes) not counted. Each stage prints one line of
 // key=value pairs; the last line is peak_rss_mb=R. Every run starts from a fresh
 // session folder and, unless --keep-session, removes the files it made there.
 
 #include "engine/HighPassFilter.h"
+#include "engine/SpikeProxyModel.h"
 #include "engine/TimeProxyModel.h"
 #include "files/BatchQ.h"
 #include "files/CdFile.h"
@@ -21,6 +25,7 @@
 #include "files/Worker.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
+#include "model/UnitSet.h"
 #include "support/NevFileWriter.h"
 #include "support/NsxFileWriter.h"
 
@@ -230,6 +235,24 @@ double filterOnly(FileInterface *files, qint64 &samples)
     return total;
 }
 
+bool anySorting(FileInterface *files)
+{
+    for (int r = 0; r < files->channelCount(); ++r)
+        if (model()->data(model()->index(r, ColState), Qt::UserRole).toInt() == StateSorting)
+            return true;
+    return false;
+}
+
+int unitsFound(FileInterface *files)
+{
+    int units = 0;
+    for (int r = 0; r < files->channelCount(); ++r)
+        if (const UnitAccum set = model()->data(model()->index(r, ColUnits), Qt::UserRole).value<UnitAccum>())
+            for (int u : set->unitNumbers(false))
+                units += u > 0 ? 1 : 0;
+    return units;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -237,7 +260,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QStringList recordings, settings, saves;
-    bool reference = false, keep = false, detect = false;
+    bool reference = false, keep = false, detect = false, sort = false;
     int genChannels = 32;
     qint64 genSeconds = 600;
     while (!args.isEmpty()) {
@@ -255,6 +278,8 @@ int main(int argc, char **argv)
             keep = true;
         else if (a == QLatin1String("--detect"))
             detect = true;
+        else if (a == QLatin1String("--sort"))
+            detect = sort = true;
         else if (a.startsWith(QLatin1String("--")))
             failWith(QStringLiteral("Unknown option %1").arg(a));
         else
@@ -295,6 +320,7 @@ int main(int argc, char **argv)
                                       keep ? QStringLiteral("false") : QStringLiteral("true"));
     FileInterface *files = FileInterface::instance();
     TimeProxyModel::instance();
+    SpikeProxyModel::instance();
     const QString folder = FileInterface::sessionFolderOf(recordings.first());
     if (QDir(folder).exists() && !QDir(folder).isEmpty() && !keep)
         failWith(QStringLiteral("The session folder %1 is not empty").arg(folder));
@@ -332,6 +358,22 @@ int main(int argc, char **argv)
         qint64 filtered = 0;
         const double filterSeconds = filterOnly(files, filtered);
         std::printf("filter_only seconds=%.3f samples=%lld\n", filterSeconds, filtered);
+    }
+
+    if (sort) {
+        // startBatch passes over the channels without waveforms.
+        selectAll();
+        timer.start();
+        if (model()->startBatch(5))
+            waitUntil([files] { return !model()->batchQueue().isBusy() && !anySorting(files); });
+        const double sortSeconds = timer.nsecsElapsed() / 1e9;
+        for (int r = 0; r < files->channelCount(); ++r) {
+            const QString error = model()->data(model()->index(r, ColLastError), Qt::UserRole).toString();
+            if (!error.isEmpty())
+                failWith(error);
+        }
+        std::printf("sort seconds=%.3f spikes=%lld units=%d\n", sortSeconds, sessionTotals(files).spikes,
+                    unitsFound(files));
     }
 
     for (const QString &path : saves) {

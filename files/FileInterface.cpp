@@ -1,5 +1,6 @@
 #include "files/FileInterface.h"
 
+#include "engine/SpikeProxyModel.h"
 #include "engine/TimeProxyModel.h"
 #include "files/CdFile.h"
 #include "files/DataSaver.h"
@@ -37,6 +38,7 @@ FileInterface *FileInterface::instance()
     static FileInterface *service = [] {
         auto *s = new FileInterface;
         TimeProxyModel::setFileAccess(s->channelFileAccess());
+        SpikeProxyModel::setFileAccess(s->spikeFileAccess());
         model()->setDetectionCancelHooks([s](int row) { s->cancelChannelDetection(row); },
                                          [s] { s->cancelDetection(); });
         return s;
@@ -56,6 +58,10 @@ FileInterface::~FileInterface()
     deleteChannelFiles();
     delete m_events;
 }
+
+ChannelFileAccess *FileInterface::channelFileAccess() const { return m_access.get(); }
+
+SpikeFileAccess *FileInterface::spikeFileAccess() const { return m_access.get(); }
 
 QString FileInterface::sessionFolderOf(const QString &recording)
 {

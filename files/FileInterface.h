@@ -34,6 +34,8 @@ class ChannelFileAccess;
 class DataSaver;
 class EvFile;
 class SdFile;
+class SessionFileAccess;
+class SpikeFileAccess;
 class Worker;
 
 class FileInterface : public QObject
@@ -41,8 +43,8 @@ class FileInterface : public QObject
     Q_OBJECT
 public:
     // Made on first use (on the GUI thread during start-up), never deleted. The
-    // first use also registers the service with the continuous jobs' dispatcher
-    // and the detection cancels of the channel model.
+    // first use also registers the service with the continuous and the spike
+    // jobs' dispatchers and the detection cancels of the channel model.
     static FileInterface *instance();
 
     // The session folder of a recording: its folder, then the file name with its
@@ -71,8 +73,9 @@ public:
     DiskAccessController &diskAccess() { return m_disk; }
     int channelCount() const { return m_channelCount.load(); }
     QString sessionFolder() const;
-    // The continuous jobs' view of the services.
-    ChannelFileAccess *channelFileAccess() const { return m_access.get(); }
+    // The continuous jobs' and the spike jobs' views of the services.
+    ChannelFileAccess *channelFileAccess() const;
+    SpikeFileAccess *spikeFileAccess() const;
 
     // Channel-file services (see the header comment). The open operations give
     // null for a row without such a file, and, cancelling the job, for a refused
@@ -160,7 +163,7 @@ private:
     EvFile *m_events = nullptr;
     DiskAccessController m_disk;
     QString m_errorText;
-    std::unique_ptr<ChannelFileAccess> m_access;
+    std::unique_ptr<SessionFileAccess> m_access;
 
     std::mutex m_importLock;
     std::condition_variable m_importEnded;

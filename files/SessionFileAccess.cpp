@@ -41,3 +41,12 @@ int SessionFileAccess::readContinuous(int row, Worker *job, QVector<qint16> &out
 {
     return m_files->readContinuous(row, job, out, start, count);
 }
+
+SdFile *SessionFileAccess::openSpikeFile(int row, int mode, Worker *job)
+{
+    return m_files->openSpikeFile(row, QIODevice::OpenMode(mode), job);
+}
+
+void SessionFileAccess::incrementChangeCounter(int row) { m_files->incrementChangeCounter(row); }
+
+void SessionFileAccess::updateUnitCounts(int row) { m_files->updateUnitCounts(row); }

@@ -1,5 +1,6 @@
-// The continuous jobs' access to the session files: the file service's channel
-// services, with the files handed out behind the job-facing reader and writer.
+// The jobs' access to the session files: the file service's channel services,
+// with the continuous jobs' files handed out behind the job-facing reader and
+// writer, and the spike jobs' spike files handed out as they are.
 #pragma once
 
 #include "engine/ChannelFileAccess.h"
@@ -12,7 +13,7 @@ class CdFileReader;
 class FileInterface;
 class SdFileWriter;
 
-class SessionFileAccess : public ChannelFileAccess
+class SessionFileAccess : public ChannelFileAccess, public SpikeFileAccess
 {
 public:
     // The service is not owned and must outlive this object.
@@ -22,8 +23,14 @@ public:
     ContinuousReader *openContinuousFile(int row, int mode, Worker *job) override;
     void closeContinuousFile(int row, Worker *job) override;
     SpikeFileWriter *openSpikeFileForWriting(int row, Worker *job) override;
+    // Closes the spike file for either kind of job; giving the disk back also
+    // clears a yield request.
     void closeSpikeFile(int row, Worker *job) override;
     int readContinuous(int row, Worker *job, QVector<qint16> &out, quint64 start, int count) override;
+
+    SdFile *openSpikeFile(int row, int mode, Worker *job) override;
+    void incrementChangeCounter(int row) override;
+    void updateUnitCounts(int row) override;
 
 private:
     FileInterface *m_files;

@@ -1,8 +1,10 @@
+#include "engine/SpikeProxyModel.h"
 #include "engine/TimeProxyModel.h"
 #include "files/BatchQ.h"
 #include "files/FileInterface.h"
 #include "files/SdFile.h"
 #include "model/ChannelConfigModel.h"
+#include "model/UnitSet.h"
 #include "support/ProbeWorker.h"
 #include "support/RecordingFixture.h"
 #include "support/SyntheticRecording.h"
@@ -12,14 +14,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// The road of a recording from the file to the spike files: open, import, then a
-// detection batch over every channel as the Detect button starts it.
+// The road of a recording from the file to the sorted spike files: open, import,
+// a detection batch over every channel as the Detect button starts it, then a
+// sorting batch as the Sort button starts it, through the real file service.
 class TestImportDetection : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void detectionBatchFindsTheKnownSpikes()
+    void detectionThenSortingBatchesFindTheKnownUnits()
     {
         QTemporaryDir dir;
         SyntheticRecording::Options o;
@@ -70,6 +73,52 @@ private slots:
                                                                     .arg(c).arg(t).arg(known[i])));
             }
             files->closeSpikeFile(c, &reader);
+        }
+
+        // The sort (k-means, two units by default) runs on the dispatcher's
+        // thread and the pool, which reach the spike files only through the
+        // service's registration.
+        SpikeProxyModel::instance();
+        model->slotSelectionChanged(rows, none);
+        QVERIFY(model->startBatch(5));
+        for (int c = 0; c < o.channels; ++c)
+            QTRY_VERIFY_WITH_TIMEOUT(model->data(model->index(c, ColState), Qt::UserRole).toInt() != StateSorting,
+                                     30000);
+        QTRY_VERIFY(!model->batchQueue().isBusy());
+
+        // Every known unit becomes one sorted unit of its own, none of them 0.
+        for (int c = 0; c < o.channels; ++c) {
+            QCOMPARE(model->data(model->index(c, ColLastError), Qt::UserRole).toString(), QString());
+            QVector<int> knownUnits;
+            for (const auto &s : recording.spikes())
+                if (s.channel == c)
+                    knownUnits << s.unit;
+            ProbeWorker reader(WorkerSpikeSlice, c, 3);
+            SdFile *sd = files->openSpikeFile(c, QIODevice::ReadOnly, &reader);
+            QVERIFY(sd);
+            QCOMPARE(int(sd->recordCount()), knownUnits.size());
+            QMap<int, int> sortedOf; // known unit -> sorted unit
+            for (int i = 0; i < knownUnits.size(); ++i) {
+                QVERIFY(sd->readRecord(quint32(i)));
+                const int unit = sd->record().unit;
+                QVERIFY2(unit > 0, qPrintable(QStringLiteral("channel %1 spike %2 unsorted").arg(c).arg(i)));
+                const int known = sortedOf.value(knownUnits[i], unit);
+                QVERIFY2(unit == known, qPrintable(QStringLiteral("channel %1 spike %2: unit %3, its kin %4")
+                                                           .arg(c).arg(i).arg(unit).arg(known)));
+                sortedOf[knownUnits[i]] = unit;
+            }
+            files->closeSpikeFile(c, &reader);
+            QCOMPARE(sortedOf.size(), o.unitsPerChannel);
+            QVERIFY(sortedOf.value(1) != sortedOf.value(2));
+
+            const UnitAccum units = model->data(model->index(c, ColUnits), Qt::UserRole).value<UnitAccum>();
+            QVERIFY(units);
+            QVector<int> numbers = units->unitNumbers(false);
+            std::sort(numbers.begin(), numbers.end());
+            QVector<int> expected{sortedOf.value(1), sortedOf.value(2)};
+            std::sort(expected.begin(), expected.end());
+            QVERIFY2(numbers == expected || numbers == QVector<int>{0} + expected,
+                     qPrintable(QStringLiteral("channel %1: %2 units").arg(c).arg(numbers.size())));
         }
         files->closeAll();
     }
