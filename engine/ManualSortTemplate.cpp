@@ -18,7 +18,7 @@ bool ManualSortTemplate::crosses(const QLineF &line, const qint16 *waveform, int
     for (qint64 s = lo; s <= hi && s + 1 < n; ++s) {
         const QLineF segment(double(s), -double(waveform[s]), double(s + 1), -double(waveform[s + 1]));
         QPointF at;
-        if (line.intersect(segment, &at) == QLineF::BoundedIntersection)
+        if (line.intersects(segment, &at) == QLineF::BoundedIntersection)
             return true;
     }
     return false;
