@@ -8,7 +8,7 @@
 
 #include <array>
 
-// Writer of sorted spikes as a NEV file (file specification 2.3): a 336-byte
+// Writer of sorted spikes as a NEV file (format version 2.3): a 336-byte
 // main header, 32-byte extended headers ("NEUEVWAV", "NEUEVLBL" and
 // "NEUEVFLT" for every saved channel, then the recording's own ones that
 // those do not replace) and fixed-size data packets.
