@@ -14,7 +14,7 @@ class DockWidget : public QDockWidget
 {
     Q_OBJECT
 public:
-    DockWidget(QWidget *parent, const QString &title);
+    DockWidget(QWidget *parent, const QString &title = QString());
     ~DockWidget() override;
 
     // Copies the dock's window title into its title bar.

@@ -1,0 +1,144 @@
+// The one main window of the program: its menus, actions and tool bars, the
+// Options dock and the ten view docks, the welcome page while no recording is
+// open, and the orderly stop of a recording and of the program.
+//
+// The constructor is the first user of every central service (file service,
+// channel model, both dispatchers, preferences), so they are all created on
+// the GUI thread, in a fixed order. Everything here runs on the GUI thread;
+// the model's signals from other threads arrive queued.
+#ifndef KIVO_APP_MAINWINDOW_H
+#define KIVO_APP_MAINWINDOW_H
+
+#include "app/RecordingFiles.h"
+#include "app/WelcomePage.h"
+#include "model/ChannelColumn.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+
+class DockToolbar;
+class DockWidget;
+class QAction;
+class QButtonGroup;
+class QMenu;
+class ToolbarWidgetAction;
+
+namespace Ui {
+class MainWindow;
+}
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    QSize sizeHint() const override;
+    QMenu *createPopupMenu() override;
+
+    // Window layout of a folder's "/settings.ini": the geometry alone, the
+    // whole layout, or the current layout written with every view dock shown.
+    void loadWindowGeometry(const QString &folder);
+    void restoreLayout(const QString &folder);
+    void saveLayout(const QString &folder);
+
+    // The welcome page, or an empty strip while a recording's docks fill the
+    // window, as the central widget; the one replaced is deleted.
+    void showWelcomePage(bool show);
+
+    // The page shown: 0 Detect, 1 Sort, 2 Publish, 3 while no recording is open.
+    int page() const { return m_page; }
+    bool isRecordingOpen() const { return m_recordingOpen; }
+    bool isUpdateCheckSilent() const { return m_silentUpdateCheck; }
+    WelcomePage *welcomePage() const { return m_welcomePage; }
+    DockToolbar *dockToolBar() const { return m_dockToolBar; }
+    DockWidget *optionsDock() const { return m_optionsDock; }
+    QAction *optionsAction() const { return m_optionsAction; }
+    // The Detect, Sort and Publish buttons' actions.
+    const std::array<ToolbarWidgetAction *, 3> &pageActions() const { return m_pageActions; }
+    const RecordingFiles &recordingFiles() const { return m_files; }
+
+public slots:
+    // Shows the window once; a second call while it is visible does nothing.
+    void showWindow();
+    void slotWizardPageChanged(int channel, WizardPage page);
+    void slotInitData(int channel);
+    void slotChannelChanged(int channel);
+    void slotSpikesInitialized(int channel);
+    void slotChannelStateChanged(int channel, ChannelState state);
+    void slotDisplayError(int channel, QString error);
+    void slotSortFeaturesChanged(int channel);
+    void slotSignalEnergyTypeChanged(int channel);
+    void slotGlEditStateChanged(int channel, GLWidgetState editState);
+    void slotOptionsChange(bool checked);
+    void slotFileImported();
+
+private slots:
+    void slotStateDetect();
+    void slotStateSort();
+    void slotStatePublish();
+    void slotOpenFile();
+    void slotOpenFile(const QString &filename);
+    void slotOpenAndMerge();
+    void slotCloseFile();
+    void slotSave();
+    void slotSaveEditingSession();
+    void slotPreferences();
+    void slotAboutKIVO();
+    void slotResetLayout();
+    void slotUndo();
+    void slotRedo();
+    void slotSaveParameters();
+    void slotLoadParameters();
+    void slotCheckForUpdates();
+    void slotCheckForUpdatesFinished();
+    void slotSetUndoEnabled(bool enabled);
+    void slotSetRedoEnabled(bool enabled);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void connectActions();
+    void setupOptionsDock();
+    void createPageButtons();
+    void setupPageButtons();
+    void connectFileService();
+    void connectChannelModel();
+    // Writes the page to the current channel unless it has that page already;
+    // the model announces the change.
+    void setCurrentPage(int page);
+    void showNoRecordingState();
+    // Asks whether to cancel waiting batch operations; true means the caller
+    // must stop and change nothing.
+    bool confirmBatchCancel();
+    // Ends the shown recording; force also resets the window when no
+    // recording's views were built (a failed import).
+    void closeSession(bool force);
+    void updateRecentFilesMenu();
+
+    Ui::MainWindow *ui;
+    DockWidget *m_optionsDock = nullptr;
+    QAction *m_optionsAction = nullptr;
+    QWidget *m_optionsPanel = nullptr;
+    QToolBar *m_widgetsToolBar = nullptr;
+    DockToolbar *m_dockToolBar = nullptr;
+    std::array<ToolbarWidgetAction *, 3> m_pageActions{};
+    QButtonGroup *m_pageButtonGroup = nullptr;
+    int m_page = PageNone;
+    RecordingFiles m_files;
+    bool m_recordingOpen = false;
+    QString m_sessionFolder;
+    // The central widget is one of these two; the other does not exist.
+    QPointer<WelcomePage> m_welcomePage;
+    QPointer<QWidget> m_placeholder;
+    bool m_silentUpdateCheck = true;
+    QList<int> m_dockWidths;
+    QList<int> m_dockHeights;
+};
+
+#endif
