@@ -136,7 +136,7 @@ void SpikeSlice::deliverSlice(SdFile &file)
     if (!projectSlice(file, records, error))
         m_model->setData(m_model->index(ch, ColLastError), error, Qt::UserRole);
 
-    FeaturesAccum features(new AccumulatorDataWfs);
+    FeaturesAccum features(new AccumulatorDataWfs(file.pcaVariances(), file.pcaDirections()));
     features->setRecords(std::move(records));
     m_model->setSpikeTimeline(ch, quint64(quint32(m_start)), quint64(quint32(m_end)), quint64(m_first),
                               quint64(m_last));
@@ -153,8 +153,8 @@ void SpikeSlice::deliverSlice(SdFile &file)
     m_model->setData(m_model->index(ch, ColUnits), true, Qt::UserRole);
     if (m_recomputeTendency) {
         const arma::mat tendency = FeatureExtraction().clusteringTendency(*features);
-        ClusteringTendencyAccum matrix(new ClusteringTendencyData);
-        matrix->values = QVector<double>(tendency.begin(), tendency.end());
+        ClusteringTendencyAccum matrix(new ClusteringTendencyData(int(tendency.n_rows), int(tendency.n_cols)));
+        matrix->take(tendency);
         m_model->setData(m_model->index(ch, ColClusteringMatrix), QVariant::fromValue(matrix), Qt::UserRole);
     }
 }
