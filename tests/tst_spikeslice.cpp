@@ -59,6 +59,8 @@ private slots:
     void timestampsOfAWindow();
     void unitsCorrelogramsAndTendency_data();
     void unitsCorrelogramsAndTendency();
+    void closedSessionIsIgnored_data();
+    void closedSessionIsIgnored();
 
 private:
     FeaturesAccum run(SpikeSlice &job)
@@ -227,6 +229,48 @@ void TestSpikeSlice::unitsCorrelogramsAndTendency()
         }
     }
     QCOMPARE(largest, 1.0); // scaled by the largest pair
+}
+
+void TestSpikeSlice::closedSessionIsIgnored_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("slice") << int(SpikeSlice::Slice);
+    QTest::newRow("timestamps") << int(SpikeSlice::Timestamps);
+    QTest::newRow("unit of selected spikes") << int(SpikeSlice::AssignUnit);
+}
+
+void TestSpikeSlice::closedSessionIsIgnored()
+{
+    QFETCH(int, mode);
+    SdFile *file = m_files->create(Ch, twenty());
+    QVERIFY(file);
+    SpikeSlice job(Ch, mode);
+    job.setStart(350);
+    job.setEnd(1250);
+    job.setAssignment({1, 2, 3}, 4);
+    // The session closes before the job gets the disk; the next one has a
+    // request of the same channel in service.
+    ChannelRows::reset(2);
+    model()->slotRowChanged(Ch);
+    QVERIFY(model()->startOperation(Ch, 5));
+    QSignalSpy ready(model(), &ChannelConfigModel::timestampsReady);
+    QSignalSpy finished(&job, &SpikeSlice::setUnitFinished);
+    job.setFiles(m_files.get());
+    job.doWork();
+
+    QVERIFY(job.isCancelled());
+    ProcessRequest request;
+    QVERIFY(model()->currentRequest(Ch, &request));
+    QVERIFY(!ChannelRows::get(Ch, ColFeatures).value<FeaturesAccum>());
+    QCOMPARE(ChannelRows::get(Ch, ColLastError).toString(), QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(ready.count(), 0);
+    for (quint32 i = 0; i < file->recordCount(); ++i) {
+        QVERIFY(file->readRecord(i));
+        QCOMPARE(file->record().unit, 0);
+    }
+    // The assignment still tells the model that it ended, as it does without a file.
+    QCOMPARE(finished.count(), mode == SpikeSlice::AssignUnit ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestSpikeSlice)
