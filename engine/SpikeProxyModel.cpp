@@ -67,16 +67,11 @@ SpikeScan *SpikeProxyModel::buildSort(int channel) const
 {
     SpikeScan *job = makeScan(SpikeScan::Sort, channel);
     const QVariant seeds = m_model->data(m_model->index(channel, ColCentroids), Qt::UserRole);
-    if (seeds.canConvert<ClusterDataPtr>()) {
-        if (const ClusterDataPtr picked = seeds.value<ClusterDataPtr>()) {
-            const int n = picked->recordCount();
-            arma::mat centroids(17, arma::uword(n));
-            for (int i = 0; i < n; ++i)
-                for (int f = 0; f < 17; ++f)
-                    centroids(arma::uword(f), arma::uword(i)) = picked->featureValueFromStart(i, f);
-            job->setCentroids(centroids);
-        }
-    }
+    // The pointer keeps the vector alive, and the values are read in one step, while
+    // the GUI thread may pick centres or close the session.
+    if (seeds.canConvert<ClusterDataPtr>())
+        if (const ClusterDataPtr picked = seeds.value<ClusterDataPtr>())
+            job->setCentroids(picked->valuesFromStart(17));
     return job;
 }
 
@@ -85,8 +80,11 @@ SpikeScan *SpikeProxyModel::buildManualSort(int channel) const
     const UnitAccum units = m_model->data(m_model->index(channel, ColUnits), Qt::UserRole).value<UnitAccum>();
     if (!units)
         return nullptr;
+    QVector<int> numbers;
+    QVector<QVector<QLineF>> lines;
+    units->linesOfUnits(numbers, lines);
     SpikeScan *job = makeScan(SpikeScan::ManualSort, channel);
-    job->setManualSort(units->unitNumbers(true), units->allLines());
+    job->setManualSort(numbers, lines);
     return job;
 }
 

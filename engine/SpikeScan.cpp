@@ -79,7 +79,7 @@ arma::mat SpikeScan::sortFeatures(const std::vector<SpikeRecord> &spikes, quint3
 
 void SpikeScan::reportError(const QString &text)
 {
-    m_model->setData(m_model->index(channel(), ColLastError), text, Qt::UserRole);
+    m_model->setData(sessionIndex(ColLastError), text, Qt::UserRole);
 }
 
 void SpikeScan::doWork()
@@ -99,12 +99,12 @@ void SpikeScan::doWork()
         // A failed sort or principal-component update ends its request as failed.
         if (m_mode == Sort || m_mode == UpdatePca) {
             cancel();
-            m_model->requestFinished(ch, false);
+            m_model->requestFinished(ch, false, sessionGeneration());
             return;
         }
     }
     if (m_mode == Sort && isCancelled()) {
-        m_model->requestFinished(ch, false);
+        m_model->requestFinished(ch, false, sessionGeneration());
         return;
     }
     if (isCancelled() || !m_files)
@@ -112,10 +112,10 @@ void SpikeScan::doWork()
     switch (m_mode) {
     case Sort:
         m_files->updateUnitCounts(ch);
-        m_model->requestFinished(ch, true);
+        m_model->requestFinished(ch, true, sessionGeneration());
         break;
     case UpdatePca:
-        m_model->requestFinished(ch, true);
+        m_model->requestFinished(ch, true, sessionGeneration());
         break;
     case UnitUpdated:
     case ManualSort:
@@ -181,7 +181,7 @@ bool SpikeScan::stamp(SdFile &file, const SpikeRecord &record, int unit, bool va
 bool SpikeScan::runSort()
 {
     const int ch = channel();
-    const auto column = [&](int c) { return m_model->data(m_model->index(ch, c), Qt::UserRole); };
+    const auto column = [&](int c) { return m_model->data(sessionIndex(c), Qt::UserRole); };
     m_files->incrementChangeCounter(ch);
     const int method = column(ColSortMethod).toInt();
     if (method != SortMethodKMeans && method != SortMethodTDistributionEM) {

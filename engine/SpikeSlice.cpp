@@ -35,7 +35,7 @@ void SpikeSlice::doWork()
         try {
             assignUnit();
         } catch (const std::exception &e) {
-            m_model->setData(m_model->index(ch, ColLastError), QString::fromLocal8Bit(e.what()), Qt::UserRole);
+            m_model->setData(sessionIndex(ColLastError), QString::fromLocal8Bit(e.what()), Qt::UserRole);
         }
         emit setUnitFinished(ch);
         return;
@@ -53,8 +53,8 @@ void SpikeSlice::doWork()
         else
             deliverTimestamps(*file);
     } catch (const std::exception &e) {
-        m_model->setData(m_model->index(ch, ColLastError), QString::fromLocal8Bit(e.what()), Qt::UserRole);
-        m_model->requestFinished(ch, false);
+        m_model->setData(sessionIndex(ColLastError), QString::fromLocal8Bit(e.what()), Qt::UserRole);
+        m_model->requestFinished(ch, false, sessionGeneration());
     }
     m_files->closeSpikeFile(ch, this);
 }
@@ -63,7 +63,7 @@ void SpikeSlice::endWithoutFile()
 {
     // A closing recording cancels its jobs and ends their requests itself.
     if (!isCancelled())
-        m_model->requestFinished(channel(), false);
+        m_model->requestFinished(channel(), false, sessionGeneration());
 }
 
 bool SpikeSlice::sliceRange(SdFile &file)
@@ -118,7 +118,7 @@ void SpikeSlice::deliverSlice(SdFile &file)
 {
     const int ch = channel();
     if (!sliceRange(file)) {
-        m_model->requestFinished(ch, !isCancelled());
+        m_model->requestFinished(ch, !isCancelled(), sessionGeneration());
         return;
     }
     std::vector<SpikeRecord> records;
@@ -134,28 +134,28 @@ void SpikeSlice::deliverSlice(SdFile &file)
     }
     QString error;
     if (!projectSlice(file, records, error))
-        m_model->setData(m_model->index(ch, ColLastError), error, Qt::UserRole);
+        m_model->setData(sessionIndex(ColLastError), error, Qt::UserRole);
 
-    FeaturesAccum features(new AccumulatorDataWfs);
+    FeaturesAccum features(new AccumulatorDataWfs(file.pcaVariances(), file.pcaDirections()));
     features->setRecords(std::move(records));
     m_model->setSpikeTimeline(ch, quint64(quint32(m_start)), quint64(quint32(m_end)), quint64(m_first),
-                              quint64(m_last));
-    m_model->requestFinished(ch, true);
-    m_model->setData(m_model->index(ch, ColFeatures), QVariant::fromValue(features), Qt::UserRole);
+                              quint64(m_last), sessionGeneration());
+    m_model->requestFinished(ch, true, sessionGeneration());
+    m_model->setData(sessionIndex(ColFeatures), QVariant::fromValue(features), Qt::UserRole);
 
-    const UnitAccum units = m_model->data(m_model->index(ch, ColUnits), Qt::UserRole).value<UnitAccum>();
+    const UnitAccum units = m_model->data(sessionIndex(ColUnits), Qt::UserRole).value<UnitAccum>();
     if (!units)
         return;
     std::vector<Correlogram> correlograms;
     computeCorrelograms(m_model->data(m_model->index(ch, ColSampleRate), Qt::UserRole).toInt(), *features,
                         correlograms);
     units->setCorrelograms(std::move(correlograms));
-    m_model->setData(m_model->index(ch, ColUnits), true, Qt::UserRole);
+    m_model->setData(sessionIndex(ColUnits), true, Qt::UserRole);
     if (m_recomputeTendency) {
         const arma::mat tendency = FeatureExtraction().clusteringTendency(*features);
-        ClusteringTendencyAccum matrix(new ClusteringTendencyData);
-        matrix->values = QVector<double>(tendency.begin(), tendency.end());
-        m_model->setData(m_model->index(ch, ColClusteringMatrix), QVariant::fromValue(matrix), Qt::UserRole);
+        ClusteringTendencyAccum matrix(new ClusteringTendencyData(int(tendency.n_rows), int(tendency.n_cols)));
+        matrix->take(tendency);
+        m_model->setData(sessionIndex(ColClusteringMatrix), QVariant::fromValue(matrix), Qt::UserRole);
     }
 }
 
@@ -177,8 +177,8 @@ void SpikeSlice::deliverTimestamps(SdFile &file)
             }
         }
     }
-    m_model->requestFinished(ch, !isCancelled());
-    m_model->deliverTimestamps(ch, timestamps);
+    m_model->requestFinished(ch, !isCancelled(), sessionGeneration());
+    m_model->deliverTimestamps(ch, timestamps, sessionGeneration());
 }
 
 void SpikeSlice::assignUnit()
@@ -205,7 +205,7 @@ void SpikeSlice::assignUnit()
         }
         m_files->updateUnitCounts(ch);
         if (!error.isEmpty())
-            m_model->setData(m_model->index(ch, ColLastError), error, Qt::UserRole);
+            m_model->setData(sessionIndex(ColLastError), error, Qt::UserRole);
     }
     m_files->closeSpikeFile(ch, this);
 }

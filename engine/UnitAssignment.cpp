@@ -36,9 +36,9 @@ void UnitAssignment::assignUnit(int unit, int mode, UnitOperation operation, int
         }
     }
 
+    // One step: a spike job may give the unit a slot at the same time.
     if (const UnitAccum units = column(ColUnits).value<UnitAccum>())
-        if (!units->unitNumbers(true).contains(unit))
-            units->takeUnit(unit);
+        units->ensureUnit(unit);
     model->pushEditAction(channel, new EditActionSetUnit(channel));
 
     if (mode == 0) {

@@ -45,6 +45,14 @@ Worker::Worker(int type, int channel, int priority)
     rebuildJobName();
 }
 
+QModelIndex Worker::sessionIndex(int column) const
+{
+    // The index carries the generation it was made in, and the model refuses it
+    // once that generation has passed.
+    const QModelIndex index = ChannelConfigModel::instance()->index(channel(), column);
+    return index.internalId() == quintptr(m_generation) ? index : QModelIndex();
+}
+
 Worker::~Worker()
 {
     leaveDiskRegistry();

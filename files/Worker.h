@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QModelIndex>
 #include <QObject>
 #include <QRunnable>
 #include <QString>
@@ -75,6 +76,9 @@ public:
     // The channel model's session generation when the job was made: a job of an
     // earlier session must not touch the files of the next one.
     quint64 sessionGeneration() const { return m_generation; }
+    // The channel model's index of the job's channel and column, invalid once the
+    // job's session has ended, so that a write through it reaches only that session.
+    QModelIndex sessionIndex(int column) const;
 
     // Names the pool thread after the job, gives it the job's priority, runs doWork.
     void run() override;

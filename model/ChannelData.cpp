@@ -26,7 +26,7 @@ bool thresholdFromDouble(double value, qint64 *out)
 
 ChannelData::ChannelData(const QString &label, channelItem *parent)
     : channelItem(parent)
-    , m_centroids(new WfFeaturesVec)
+    , m_centroids(std::make_shared<WfFeaturesVec>())
     , m_label(label)
     , m_queue(std::make_shared<ProcessQ>())
     , m_sortData(new ChannelSortData)
@@ -227,7 +227,7 @@ QVariant ChannelData::data(int column, int role) const
     }
     case ColSortFeatures: return m_sortFeatures;
     case ColFeatureVsFeature: return m_featurePairs;
-    case ColCentroids: return QVariant::fromValue<ClusterDataPtr>(m_centroids.get());
+    case ColCentroids: return QVariant::fromValue<ClusterDataPtr>(m_centroids);
     case ColUnitsAligned: return m_alignedUnits;
     case ColSeparators: return m_separators;
     case ColUnitsVisible: return visibleUnitsValue(role);

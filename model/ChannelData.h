@@ -165,7 +165,7 @@ private:
     int m_twoDY = 1;
     quint64 m_unitsToSort = 2;
     double m_penaltyFactor = 1.0;
-    std::unique_ptr<WfFeaturesVec> m_centroids;
+    ClusterDataPtr m_centroids; // shared with the holders of column 40
     int m_alignment = 0;
     quint64 m_maxShift = 1;
     QStringList m_alignedUnits{QStringLiteral("0")};

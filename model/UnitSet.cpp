@@ -67,6 +67,15 @@ int UnitSet::takeUnit(int unitNumber)
     return place;
 }
 
+int UnitSet::ensureUnit(int unitNumber)
+{
+    if (unitNumber == -2)
+        return -1;
+    Lock lock(m_lock);
+    recordFor(unitNumber);
+    return placeOf(unitNumber);
+}
+
 int UnitSet::storeUnit(const UnitRecord &record)
 {
     Lock lock(m_lock);
@@ -132,6 +141,11 @@ void UnitSet::appendLines(int unitNumber, const QVector<QLineF> &lines)
 QVector<int> UnitSet::unitNumbers(bool withMinusOne) const
 {
     Lock lock(m_lock);
+    return numbersLocked(withMinusOne);
+}
+
+QVector<int> UnitSet::numbersLocked(bool withMinusOne) const
+{
     QVector<int> numbers;
     for (const auto &r : m_units) {
         if (r->unitNumber == -2 || (r->unitNumber == -1 && !withMinusOne))
@@ -173,6 +187,18 @@ int UnitSet::waveformCount(int unitNumber) const
 QVector<QVector<QLineF>> UnitSet::allLines() const
 {
     Lock lock(m_lock);
+    return linesLocked();
+}
+
+void UnitSet::linesOfUnits(QVector<int> &numbers, QVector<QVector<QLineF>> &lines) const
+{
+    Lock lock(m_lock);
+    numbers = numbersLocked(true);
+    lines = linesLocked();
+}
+
+QVector<QVector<QLineF>> UnitSet::linesLocked() const
+{
     QVector<QVector<QLineF>> lines;
     lines.reserve(int(m_units.size()));
     for (const auto &r : m_units)

@@ -69,6 +69,10 @@ public:
     // is free, and returns the slot's place. The slot's other fields stay.
     // Callers look the number up first: a number that has a slot gets a second.
     int takeUnit(int unitNumber);
+    // Gives unitNumber a slot unless one holds it already, in one step, so that
+    // two threads adding the same unit make one slot. Returns the slot's
+    // place; -1 (and no change) for -2.
+    int ensureUnit(int unitNumber);
     // Copies the first free slot's place (or a new one at the end) from record;
     // its mean and deviation are fitted to the set's waveform length. A record
     // with unit number -2 leaves the slot free. Returns the slot's place.
@@ -95,6 +99,9 @@ public:
     int waveformCount(int unitNumber) const;
     // The lines of every slot, free slots included, in slot order.
     QVector<QVector<QLineF>> allLines() const;
+    // unitNumbers(true) and allLines() taken in one step, so that the two
+    // pair up by position even while other threads add or remove units.
+    void linesOfUnits(QVector<int> &numbers, QVector<QVector<QLineF>> &lines) const;
     // Copies of every slot, free slots included, in slot order.
     std::vector<UnitRecord> records() const;
 
@@ -117,6 +124,8 @@ public:
 
 private:
     int placeOf(int unitNumber) const; // -1 when absent; caller holds m_lock
+    QVector<int> numbersLocked(bool withMinusOne) const;
+    QVector<QVector<QLineF>> linesLocked() const;
     int freePlace();                   // caller holds m_lock
     // The unit's slot, taken first when it has none; caller holds m_lock.
     UnitRecord &recordFor(int unitNumber);

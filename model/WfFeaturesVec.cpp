@@ -15,79 +15,133 @@ constexpr int RangeMaxStart = -2147483647;
 constexpr double ScaleFloor = 1e-10;
 }
 
+using Lock = std::lock_guard<std::mutex>;
+
+struct WfFeaturesVec::Store
+{
+    std::vector<SpikeRecord> records;
+    std::vector<qint16> samples;
+    std::vector<qint64> offsets;
+    QVector<qint32> spikeIds;
+    std::vector<double> scales;
+};
+
 WfFeaturesVec::WfFeaturesVec() = default;
 
 WfFeaturesVec::~WfFeaturesVec() = default;
 
-void WfFeaturesVec::setRecords(std::vector<SpikeRecord> records)
+WfFeaturesVec::Store WfFeaturesVec::makeStore(std::vector<SpikeRecord> records)
 {
+    Store s;
     qint64 total = 0;
     for (const SpikeRecord &r : records)
         total += r.samples.size();
-
-    m_samples.clear();
-    m_samples.shrink_to_fit();
-    m_samples.reserve(size_t(total));
-    m_offsets.assign(records.size() + 1, 0);
-    m_spikeIds.resize(int(records.size()));
+    s.samples.reserve(size_t(total));
+    if (!records.empty())
+        s.offsets.assign(records.size() + 1, 0);
+    s.spikeIds.resize(int(records.size()));
     for (size_t i = 0; i < records.size(); ++i) {
         SpikeRecord &r = records[i];
-        m_samples.insert(m_samples.end(), r.samples.constBegin(), r.samples.constEnd());
-        m_offsets[i + 1] = qint64(m_samples.size());
+        s.samples.insert(s.samples.end(), r.samples.constBegin(), r.samples.constEnd());
+        s.offsets[i + 1] = qint64(s.samples.size());
         r.samples = QVector<qint16>(); // frees each record's heap block as it moves
-        m_spikeIds[int(i)] = r.spikeIndex;
+        s.spikeIds[int(i)] = r.spikeIndex;
     }
-    if (records.empty())
-        m_offsets.clear();
-    m_records = std::move(records);
-
-    m_scales.assign(FeatureCount, 0.0);
+    s.scales.assign(FeatureCount, 0.0);
     for (int f = 0; f < FeatureCount; ++f)
-        featureScale(f, m_scales[size_t(f)]);
+        s.scales[size_t(f)] = scaleOf(records, f);
+    s.records = std::move(records);
+    return s;
+}
+
+void WfFeaturesVec::commit(Store &store)
+{
+    // Swapped, so that the old contents are freed by the caller's Store after unlocking.
+    m_records.swap(store.records);
+    m_samples.swap(store.samples);
+    m_offsets.swap(store.offsets);
+    m_spikeIds.swap(store.spikeIds);
+    m_scales.swap(store.scales);
     if (!m_records.empty())
         m_firstTimestamp = m_records.front().timestamp;
 }
 
+void WfFeaturesVec::setRecords(std::vector<SpikeRecord> records)
+{
+    Store store = makeStore(std::move(records));
+    Lock lock(m_lock);
+    commit(store);
+}
+
 void WfFeaturesVec::keepSpikes(const FeaturesAccum &source, const QVector<int> &indices)
 {
-    std::vector<SpikeRecord> kept;
-    copyRecords(false, kept);
+    // The picks are copied under the source's lock first; the two locks are never held together.
+    std::vector<SpikeRecord> picked;
     if (source) {
+        const int available = source->recordCount();
         for (int i : indices) {
-            if (i < 0 || i >= source->recordCount())
+            if (i < 0 || i >= available)
                 continue;
-            kept.emplace_back();
-            source->copyRecord(i, false, kept.back());
+            picked.emplace_back();
+            source->copyRecord(i, false, picked.back());
         }
     }
-    setRecords(std::move(kept));
+    Store old;
+    {
+        Lock lock(m_lock);
+        std::vector<SpikeRecord> kept(m_records.size());
+        for (size_t i = 0; i < m_records.size(); ++i)
+            copyRecordLocked(int(i), false, kept[i]);
+        kept.insert(kept.end(), std::make_move_iterator(picked.begin()), std::make_move_iterator(picked.end()));
+        old = makeStore(std::move(kept));
+        commit(old);
+    }
     writeCentroidCount();
 }
 
 void WfFeaturesVec::writeCentroidCount() const
 {
+    const int count = recordCount();
     ChannelConfigModel *model = ChannelConfigModel::instance();
-    model->setData(model->index(model->currentChannel(), ColNbrUnitsToSort), recordCount(), Qt::UserRole);
+    model->setData(model->index(model->currentChannel(), ColNbrUnitsToSort), count, Qt::UserRole);
 }
 
 void WfFeaturesVec::clearRecords()
 {
-    m_records.clear();
-    m_records.shrink_to_fit();
-    m_samples.clear();
-    m_samples.shrink_to_fit();
-    m_offsets.clear();
-    m_offsets.shrink_to_fit();
+    Store old;
+    Lock lock(m_lock);
+    m_records.swap(old.records);
+    m_samples.swap(old.samples);
+    m_offsets.swap(old.offsets);
+}
+
+int WfFeaturesVec::recordCount() const
+{
+    Lock lock(m_lock);
+    return int(m_records.size());
+}
+
+quint32 WfFeaturesVec::firstTimestamp() const
+{
+    Lock lock(m_lock);
+    return m_firstTimestamp;
+}
+
+QVector<qint32> WfFeaturesVec::spikeIds() const
+{
+    Lock lock(m_lock);
+    return m_spikeIds;
 }
 
 double WfFeaturesVec::scale(int feature) const
 {
+    Lock lock(m_lock);
     if (feature < 0 || feature >= int(m_scales.size()))
         return 0.0;
     return m_scales[size_t(feature)];
 }
 
-double WfFeaturesVec::rawValue(const SpikeRecord &r, int feature) const
+double WfFeaturesVec::rawValue(const SpikeRecord &r, int feature)
 {
     switch (feature) {
     case 10: return r.peakValue;
@@ -103,7 +157,7 @@ double WfFeaturesVec::rawValue(const SpikeRecord &r, int feature) const
     }
 }
 
-double WfFeaturesVec::featureValue(int index, int feature, bool scaled, bool fromStart) const
+double WfFeaturesVec::valueLocked(int index, int feature, bool scaled, bool fromStart) const
 {
     if (!inRange(index) || feature < 0 || feature >= FeatureCount)
         return 0.0;
@@ -111,8 +165,14 @@ double WfFeaturesVec::featureValue(int index, int feature, bool scaled, bool fro
     double value = feature == TimeFeature && fromStart ? double(quint32(r.timestamp - m_firstTimestamp))
                                                        : rawValue(r, feature);
     if (scaled)
-        value /= scale(feature);
+        value /= m_scales[size_t(feature)];
     return value;
+}
+
+double WfFeaturesVec::featureValue(int index, int feature, bool scaled, bool fromStart) const
+{
+    Lock lock(m_lock);
+    return valueLocked(index, feature, scaled, fromStart);
 }
 
 double WfFeaturesVec::featureValueFromStart(int index, int feature) const
@@ -120,14 +180,41 @@ double WfFeaturesVec::featureValueFromStart(int index, int feature) const
     return featureValue(index, feature, false, true);
 }
 
+arma::mat WfFeaturesVec::valuesFromStart(int featureCount) const
+{
+    const int features = qBound(0, featureCount, int(FeatureCount));
+    Lock lock(m_lock);
+    arma::mat out(arma::uword(features), arma::uword(m_records.size()));
+    for (int i = 0; i < int(m_records.size()); ++i)
+        for (int f = 0; f < features; ++f)
+            out(arma::uword(f), arma::uword(i)) = valueLocked(i, f, false, true);
+    return out;
+}
+
 double WfFeaturesVec::scaledFeatureValue(const FeaturesAccum &other, int index, int feature) const
 {
-    if (!other || !inRange(index) || feature < 0 || feature >= FeatureCount)
+    if (!other || feature < 0 || feature >= FeatureCount)
         return 0.0;
-    double value = rawValue(m_records[size_t(index)], feature);
+    double value = 0.0;
+    {
+        Lock lock(m_lock);
+        if (!inRange(index))
+            return 0.0;
+        value = rawValue(m_records[size_t(index)], feature);
+    }
     if (feature == TimeFeature)
         value -= double(other->firstTimestamp());
     return value / other->scale(feature);
+}
+
+double WfFeaturesVec::scaleOf(const std::vector<SpikeRecord> &records, int feature)
+{
+    if (feature == TimeFeature)
+        return records.empty() ? 0.0 : double(records.back().timestamp);
+    double largest = 0.0;
+    for (const SpikeRecord &r : records)
+        largest = std::max(largest, std::abs(rawValue(r, feature)));
+    return largest == 0.0 ? ScaleFloor : largest;
 }
 
 void WfFeaturesVec::featureScale(int feature, double &out) const
@@ -136,22 +223,21 @@ void WfFeaturesVec::featureScale(int feature, double &out) const
         out = 0.0;
         return;
     }
-    if (feature == TimeFeature) {
-        out = m_records.empty() ? 0.0 : double(m_records.back().timestamp);
-        return;
-    }
-    double largest = 0.0;
-    for (const SpikeRecord &r : m_records)
-        largest = std::max(largest, std::abs(rawValue(r, feature)));
-    out = largest == 0.0 ? ScaleFloor : largest;
+    Lock lock(m_lock);
+    out = scaleOf(m_records, feature);
 }
 
-const SpikeRecord *WfFeaturesVec::record(int index) const
+std::optional<SpikeRecord> WfFeaturesVec::record(int index) const
 {
-    return inRange(index) ? &m_records[size_t(index)] : nullptr;
+    Lock lock(m_lock);
+    if (!inRange(index))
+        return std::nullopt;
+    SpikeRecord out;
+    m_records[size_t(index)].copyFields(out);
+    return out;
 }
 
-void WfFeaturesVec::copyRecord(int index, bool aligned, SpikeRecord &out) const
+void WfFeaturesVec::copyRecordLocked(int index, bool aligned, SpikeRecord &out) const
 {
     if (!inRange(index)) {
         out = SpikeRecord();
@@ -166,21 +252,30 @@ void WfFeaturesVec::copyRecord(int index, bool aligned, SpikeRecord &out) const
     SpikeRecord::alignSamples(src, n, aligned ? r.alignmentShift : 0, out.samples.data());
 }
 
+void WfFeaturesVec::copyRecord(int index, bool aligned, SpikeRecord &out) const
+{
+    Lock lock(m_lock);
+    copyRecordLocked(index, aligned, out);
+}
+
 void WfFeaturesVec::copyRecords(bool aligned, std::vector<SpikeRecord> &out) const
 {
+    Lock lock(m_lock);
     out.resize(m_records.size());
     for (size_t i = 0; i < m_records.size(); ++i)
-        copyRecord(int(i), aligned, out[i]);
+        copyRecordLocked(int(i), aligned, out[i]);
 }
 
 int WfFeaturesVec::unitOf(int index) const
 {
+    Lock lock(m_lock);
     return inRange(index) ? m_records[size_t(index)].unit : 0;
 }
 
 QVector<int> WfFeaturesVec::units() const
 {
-    QVector<int> out(recordCount());
+    Lock lock(m_lock);
+    QVector<int> out(int(m_records.size()));
     for (int i = 0; i < out.size(); ++i)
         out[i] = m_records[size_t(i)].unit;
     return out;
@@ -188,7 +283,8 @@ QVector<int> WfFeaturesVec::units() const
 
 QVector<quint32> WfFeaturesVec::timestamps() const
 {
-    QVector<quint32> out(recordCount());
+    Lock lock(m_lock);
+    QVector<quint32> out(int(m_records.size()));
     for (int i = 0; i < out.size(); ++i)
         out[i] = m_records[size_t(i)].timestamp;
     return out;
@@ -196,6 +292,7 @@ QVector<quint32> WfFeaturesVec::timestamps() const
 
 void WfFeaturesVec::samples(int index, QVector<qint16> &out) const
 {
+    Lock lock(m_lock);
     if (!inRange(index))
         return;
     const qint64 begin = m_offsets[size_t(index)];
@@ -237,7 +334,8 @@ void WfFeaturesVec::sampleRange(int &min, int &max) const
 {
     min = RangeMinStart;
     max = RangeMaxStart;
-    for (int i = 0; i < recordCount(); ++i)
+    Lock lock(m_lock);
+    for (int i = 0; i < int(m_records.size()); ++i)
         widenRange(i, min, max);
 }
 
@@ -245,6 +343,7 @@ bool WfFeaturesVec::spikeSampleRange(int index, int &min, int &max) const
 {
     min = RangeMinStart;
     max = RangeMaxStart;
+    Lock lock(m_lock);
     if (!inRange(index))
         return false;
     widenRange(index, min, max);
@@ -253,7 +352,7 @@ bool WfFeaturesVec::spikeSampleRange(int index, int &min, int &max) const
 
 void WfFeaturesVec::setSelection(const QVector<int> &indices)
 {
-    std::lock_guard<std::mutex> lock(m_selectionLock);
+    Lock lock(m_lock);
     m_selection.clear();
     for (int i : indices)
         if (inRange(i))
@@ -262,18 +361,18 @@ void WfFeaturesVec::setSelection(const QVector<int> &indices)
 
 void WfFeaturesVec::clearSelection()
 {
-    std::lock_guard<std::mutex> lock(m_selectionLock);
+    Lock lock(m_lock);
     m_selection.clear();
 }
 
 QVector<int> WfFeaturesVec::selectedSpikes() const
 {
-    std::lock_guard<std::mutex> lock(m_selectionLock);
+    Lock lock(m_lock);
     return m_selection.keys().toVector();
 }
 
 QVector<qint32> WfFeaturesVec::selectedSpikeIds() const
 {
-    std::lock_guard<std::mutex> lock(m_selectionLock);
+    Lock lock(m_lock);
     return m_selection.values().toVector();
 }

@@ -8,10 +8,12 @@
 // one flat array beside the records, not in one heap vector per record; the
 // stored records carry no samples (copyRecord and samples give them).
 //
-// Threads: a slice is filled on a pool thread before it is shared and its
-// records then only read; its selection is changed by the views, and guarded
-// by the vector's own leaf lock. The centroid vector's records are changed
-// only on the GUI thread.
+// Threads: a slice is filled on a pool thread before it is shared, and its
+// selection is changed by the views; the channel's centroid vector is changed
+// on the GUI thread while "SpikePM" reads it to start a sort. Every operation
+// therefore takes the vector's own leaf lock and hands out copies, never
+// pointers into the vector; an operation that involves a second vector reads
+// that one under its own lock, never holding both.
 #pragma once
 
 #include "files/SpikeRecord.h"
@@ -21,7 +23,10 @@
 #include <QMetaType>
 #include <QVector>
 
+#include <armadillo>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class AccumulatorDataWfs;
@@ -46,6 +51,8 @@ public:
     // Appends plain copies of source's records at indices (in list order;
     // indices outside source are skipped) to this vector's records, sets them
     // and writes the new count into the current channel's units-to-sort column.
+    // The append is one step: a concurrent clearRecords comes before or after
+    // it, never in between.
     void keepSpikes(const FeaturesAccum &source, const QVector<int> &indices);
     // Writes the record count into column 38 of the model's current channel.
     void writeCentroidCount() const;
@@ -53,9 +60,9 @@ public:
     // selection stay.
     void clearRecords();
 
-    int recordCount() const { return int(m_records.size()); }
-    quint32 firstTimestamp() const { return m_firstTimestamp; }
-    QVector<qint32> spikeIds() const { return m_spikeIds; }
+    int recordCount() const;
+    quint32 firstTimestamp() const;
+    QVector<qint32> spikeIds() const;
     // The divisor of a feature for scaled values; 0 for an id outside 0-17.
     double scale(int feature) const;
 
@@ -65,6 +72,10 @@ public:
     // records or a feature id outside 0-17.
     double featureValue(int index, int feature, bool scaled, bool fromStart) const;
     double featureValueFromStart(int index, int feature) const;
+    // featureValueFromStart of features 0 to featureCount - 1 (at most 18) of
+    // every record: one row per feature, one column per record, read in one
+    // step so that a concurrent change of the records cannot mix two sets.
+    arma::mat valuesFromStart(int featureCount) const;
     // This vector's absolute value divided by other's scale; Time counts from
     // other's first timestamp. Places centroids in a slice's scaled space.
     double scaledFeatureValue(const FeaturesAccum &other, int index, int feature) const;
@@ -73,8 +84,9 @@ public:
     // are no records. 0 for an id outside 0-17.
     void featureScale(int feature, double &out) const;
 
-    // The stored fields of record index without its samples; null outside.
-    const SpikeRecord *record(int index) const;
+    // A copy of the stored fields of record index without its samples; none
+    // outside the records.
+    std::optional<SpikeRecord> record(int index) const;
     // Record index with its samples (aligned by its shift when aligned is
     // set); a default record when index is outside the records.
     void copyRecord(int index, bool aligned, SpikeRecord &out) const;
@@ -100,21 +112,32 @@ public:
     QVector<qint32> selectedSpikeIds() const;
 
 private:
-    bool inRange(int index) const { return index >= 0 && index < recordCount(); }
-    double rawValue(const SpikeRecord &r, int feature) const;
+    // The members below the lock as setRecords builds them; made outside the lock.
+    struct Store;
+    static Store makeStore(std::vector<SpikeRecord> records);
+    void commit(Store &store); // caller holds m_lock
+
+    // Callers of these hold m_lock.
+    bool inRange(int index) const { return index >= 0 && index < int(m_records.size()); }
+    double valueLocked(int index, int feature, bool scaled, bool fromStart) const;
+    void copyRecordLocked(int index, bool aligned, SpikeRecord &out) const;
     void widenRange(int index, int &min, int &max) const;
 
+    static double rawValue(const SpikeRecord &r, int feature);
+    static double scaleOf(const std::vector<SpikeRecord> &records, int feature);
+
+    mutable std::mutex m_lock; // guards every member below
     std::vector<SpikeRecord> m_records; // samples moved out into m_samples
     std::vector<qint16> m_samples;      // samples of every record, in record order
     std::vector<qint64> m_offsets;      // record i's samples: [m_offsets[i], m_offsets[i + 1])
     QVector<qint32> m_spikeIds;
     std::vector<double> m_scales;       // empty until records are first set
     quint32 m_firstTimestamp = 0;
-
-    mutable std::mutex m_selectionLock;
     QMap<qint32, qint32> m_selection; // record index -> spike id
 };
 
-// The channel's centroid vector, handed out by column 40; not owning.
-typedef WfFeaturesVec *ClusterDataPtr;
+// The channel's centroid vector, handed out by column 40. It shares ownership
+// with the channel, so a holder on another thread may go on using it while the
+// session closes.
+typedef std::shared_ptr<WfFeaturesVec> ClusterDataPtr;
 Q_DECLARE_METATYPE(ClusterDataPtr)

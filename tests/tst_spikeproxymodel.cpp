@@ -8,6 +8,7 @@
 #include "files/SdFile.h"
 #include "model/ChannelColumn.h"
 #include "model/ChannelConfigModel.h"
+#include "model/EditLinesData.h"
 #include "model/FeaturesAccum.h"
 #include "model/ProcessQ.h"
 #include "model/UnitSet.h"
@@ -72,6 +73,7 @@ private slots:
     void assignUnitRoutes_data();
     void assignUnitRoutes();
     void selectionAssignment();
+    void lineCutThroughUnitAssignment();
     void manualSortJob();
     void tendencyRecomputedOncePerChange();
 
@@ -214,6 +216,64 @@ void TestSpikeProxyModel::selectionAssignment()
     QCOMPARE(unitsOf(*file), (QVector<int>{2, 2, 0, 0, -1, -1}));
     QVERIFY(file->readRecord(4));
     QCOMPARE(file->record().unit, 0);
+}
+
+// 0, k, 2k, k, 0, -k, -2k, -k: drawn at y = -value, the segment from sample 2
+// to sample 3 passes x = 2.5 at y = -1.5 k.
+QVector<qint16> wave(int k)
+{
+    return {0, qint16(k), qint16(2 * k), qint16(k), 0, qint16(-k), qint16(-2 * k), qint16(-k)};
+}
+
+void TestSpikeProxyModel::lineCutThroughUnitAssignment()
+{
+    // The cut x = 2.5, y from -40 to -25 claims k = 20 (y = -30), not 10 or 30.
+    QVector<SpikeFiles::Spike> spikes(4);
+    spikes[0].samples = wave(20);
+    spikes[1].samples = wave(10);
+    spikes[2].samples = wave(20);
+    spikes[2].unit = 2;
+    spikes[3].samples = wave(30);
+    SdFile *file = m_files->create(Ch, spikes);
+    QVERIFY(file);
+    model()->slotRowChanged(Ch);
+    const QLineF cut(2.5, -40, 2.5, -25);
+    ChannelRows::get(Ch, ColEditLines).value<EditLinesData>().append(cut);
+    const QVector<int> before = unitsOf(*file);
+
+    {
+        UnitAssignment edit;
+        QSignalSpy manual(&edit, &UnitAssignment::applyManualSort);
+        QSignalSpy forSelection(&edit, &UnitAssignment::unitChangedForSelection);
+        QSignalSpy updated(&edit, &UnitAssignment::unitUpdated);
+        edit.assignUnit(3, 1, UnitAssign, 0);
+        QCOMPARE(manual.count(), 1);
+        QCOMPARE(manual.at(0).at(0).toInt(), Ch);
+        QCOMPARE(forSelection.count() + updated.count(), 0);
+    }
+    // The drawn lines became unit 3's, which the edit created.
+    const UnitAccum units = ChannelRows::get(Ch, ColUnits).value<UnitAccum>();
+    QVERIFY(units);
+    const std::optional<UnitRecord> unit3 = units->find(3);
+    QVERIFY(unit3);
+    QCOMPARE(unit3->lines, QVector<QLineF>{cut});
+    QCOMPARE(ChannelRows::get(Ch, ColEditLines).value<EditLinesData>().size(), 0);
+    settle();
+    QCOMPARE(unitsOf(*file), (QVector<int>{3, 0, 3, 0}));
+
+    // The edit left its undo entry.
+    model()->undo(Ch);
+    settle();
+    QCOMPARE(unitsOf(*file), before);
+
+    // Any other mode adds the unit and the undo entry, and starts nothing.
+    UnitAssignment other;
+    QSignalSpy any(&other, &UnitAssignment::applyManualSort);
+    QSignalSpy forSelection(&other, &UnitAssignment::unitChangedForSelection);
+    QSignalSpy updated(&other, &UnitAssignment::unitUpdated);
+    other.assignUnit(6, 2, UnitAssign, 0);
+    QCOMPARE(any.count() + forSelection.count() + updated.count(), 0);
+    QVERIFY(units->find(6));
 }
 
 void TestSpikeProxyModel::manualSortJob()

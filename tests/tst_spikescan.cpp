@@ -111,6 +111,10 @@ private slots:
     void lineCutsEndWithoutRequest();
     void alignmentAndPrincipalComponents();
     void cancelByClosing();
+    void closedSessionIsIgnored_data();
+    void closedSessionIsIgnored();
+    void recordLoopsYield_data();
+    void recordLoopsYield();
     void missingFileFailsTheRequest();
     void sliceComponents();
 
@@ -396,6 +400,111 @@ void TestSpikeScan::cancelByClosing()
     runJob(edit);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(stored(*file).units, QVector<int>(30, 0));
+}
+
+void TestSpikeScan::closedSessionIsIgnored_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("closeAtOpen");
+    // The sort closes between gathering its slice and writing it back.
+    QTest::newRow("sort") << int(SpikeScan::Sort) << 2;
+    QTest::newRow("unit update") << int(SpikeScan::UnitUpdated) << 1;
+    QTest::newRow("line cuts") << int(SpikeScan::ManualSort) << 1;
+    QTest::newRow("undo") << int(SpikeScan::UndoSetUnit) << 1;
+}
+
+void TestSpikeScan::closedSessionIsIgnored()
+{
+    QFETCH(int, mode);
+    QFETCH(int, closeAtOpen);
+    QVector<SpikeFiles::Spike> spikes = threeUnits(30);
+    for (int i = 0; i < 30; ++i)
+        spikes[i].unit = i % 2;
+    SdFile *file = m_files->create(Ch, spikes);
+    QVERIFY(file);
+    const Stored before = stored(*file);
+    sortSettings(0, 3, 0x3);
+    SpikeScan job(mode, Ch);
+    job.setUnitUpdate(1, 5, 0);
+    job.setManualSort({5}, {{QLineF(0, -2000, 31, 2000)}});
+    // The session closes while the job waits for the disk; the next one has a
+    // sort of the same channel in service.
+    m_files->onOpen([&](int open) {
+        if (open != closeAtOpen)
+            return;
+        ChannelRows::reset(2);
+        QVERIFY(model()->startOperation(Ch, 5));
+    });
+    QSignalSpy finished(&job, &SpikeScan::setUnitFinished);
+    runJob(job);
+    m_files->onOpen(nullptr);
+
+    QVERIFY(job.isCancelled());
+    QCOMPARE(stored(*file).units, before.units);
+    QCOMPARE(stored(*file).stamps, before.stamps);
+    QCOMPARE(finished.count(), 0);
+    // The next session's request and columns are not touched.
+    QVERIFY(requestInService());
+    QCOMPARE(col(ColLastError).toString(), QString());
+    QCOMPARE(m_files->openNow(), 0);
+}
+
+void TestSpikeScan::recordLoopsYield_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("refuseFrom");
+    QTest::addColumn<QVector<int>>("units");
+    QTest::addColumn<int>("finished");
+    // Start: wave(20) unit 0, wave(10) unit 1, wave(20) unit 2, wave(20) invalid,
+    // wave(10) unit 0, wave(20) unit 1. The first three opens ask the job to
+    // yield, so it gives the disk up before records 0, 1 and 2 and goes on
+    // where it stopped.
+    QTest::newRow("unit update") << int(SpikeScan::UnitUpdated) << 0 << QVector<int>{0, 4, 2, 0, 0, 4} << 1;
+    QTest::newRow("line cuts") << int(SpikeScan::ManualSort) << 0 << QVector<int>{3, 1, 3, 0, 0, 3} << 1;
+    QTest::newRow("undo of line cuts") << int(SpikeScan::UndoSetUnit) << 0 << QVector<int>{0, 1, 2, 0, 0, 1} << 1;
+    // The disk is not given back after the second yield: only record 0 changed.
+    QTest::newRow("reopen refused") << int(SpikeScan::ManualSort) << 3 << QVector<int>{3, 1, 2, 0, 0, 1} << 0;
+}
+
+void TestSpikeScan::recordLoopsYield()
+{
+    QFETCH(int, mode);
+    QFETCH(int, refuseFrom);
+    QFETCH(int, finished);
+    QVector<SpikeFiles::Spike> spikes(6);
+    const int k[6] = {20, 10, 20, 20, 10, 20};
+    const int start[6] = {0, 1, 2, 0, 0, 1};
+    for (int i = 0; i < 6; ++i) {
+        spikes[i].samples = wave(k[i]);
+        spikes[i].unit = start[i];
+    }
+    spikes[3].valid = false;
+    SdFile *file = m_files->create(Ch, spikes);
+    QVERIFY(file);
+    const QVector<QVector<QLineF>> cut{{QLineF(2.5, -40, 2.5, -25)}};
+    if (mode == SpikeScan::UndoSetUnit) {
+        SpikeScan edit(SpikeScan::ManualSort, Ch);
+        edit.setManualSort({3}, cut);
+        runJob(edit);
+        QCOMPARE(stored(*file).units, (QVector<int>{3, 1, 3, 0, 0, 3}));
+    }
+    const int opensBefore = m_files->opens();
+    m_files->yieldOnOpens(opensBefore + 3);
+    if (refuseFrom > 0)
+        m_files->refuseFromOpen(opensBefore + refuseFrom);
+
+    SpikeScan job(mode, Ch);
+    job.setUnitUpdate(1, 4, 0);
+    job.setManualSort({3}, cut);
+    QSignalSpy done(&job, &SpikeScan::setUnitFinished);
+    runJob(job);
+
+    QTEST(stored(*file).units, "units");
+    QCOMPARE(done.count(), finished);
+    QCOMPARE(m_files->opens() - opensBefore, refuseFrom > 0 ? refuseFrom : 4);
+    // Every open was closed once, and the refused one not at all.
+    QCOMPARE(m_files->openNow(), 0);
+    QVERIFY(!job.yieldRequested());
 }
 
 void TestSpikeScan::missingFileFailsTheRequest()

@@ -6,7 +6,9 @@
 #include "model/ChannelColumn.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
+#include "model/ClusteringTendencyAccum.h"
 #include "model/FeaturesAccum.h"
+#include "model/UnitSet.h"
 #include "support/ChannelRows.h"
 #include "support/SpikeFiles.h"
 
@@ -55,6 +57,10 @@ private slots:
     void range();
     void invalidAndAlignedSpikes();
     void timestampsOfAWindow();
+    void unitsCorrelogramsAndTendency_data();
+    void unitsCorrelogramsAndTendency();
+    void closedSessionIsIgnored_data();
+    void closedSessionIsIgnored();
 
 private:
     FeaturesAccum run(SpikeSlice &job)
@@ -161,6 +167,110 @@ void TestSpikeSlice::timestampsOfAWindow()
     QTRY_COMPARE(ready.count(), 1);
     QCOMPARE(ready.at(0).at(1).value<QVector<quint32>>(),
              (QVector<quint32>{400, 500, 600, 700, 800, 900, 1000, 1100, 1200}));
+}
+
+void TestSpikeSlice::unitsCorrelogramsAndTendency_data()
+{
+    QTest::addColumn<bool>("withUnits");
+    QTest::addColumn<bool>("recompute");
+    QTest::newRow("channel without units") << false << true;
+    QTest::newRow("units, tendency asked for") << true << true;
+    QTest::newRow("units, tendency kept") << true << false;
+}
+
+void TestSpikeSlice::unitsCorrelogramsAndTendency()
+{
+    QFETCH(bool, withUnits);
+    QFETCH(bool, recompute);
+    QVector<SpikeFiles::Spike> spikes = twenty();
+    for (int i = 0; i < spikes.size(); ++i)
+        spikes[i].unit = 1 + i % 2;
+    SdFile *file = m_files->create(Ch, spikes);
+    QVERIFY(file);
+    // The file's spikes gave the channel units 1 and 2; without units the set is dropped.
+    if (!withUnits)
+        model()->setWaveformLength(Ch, 16, 0);
+    QCOMPARE(bool(ChannelRows::get(Ch, ColUnits).value<UnitAccum>()), withUnits);
+
+    SpikeSlice job(Ch, SpikeSlice::Slice);
+    job.setRecomputeTendency(recompute);
+    const FeaturesAccum features = run(job);
+
+    // The features always arrive, with the file's principal components.
+    QVERIFY(features);
+    QCOMPARE(features->recordCount(), 20);
+    QVERIFY(file->readMatrices());
+    QVERIFY(file->pcaVariances().n_elem > 0);
+    QVERIFY(arma::approx_equal(features->pcaVariances(), file->pcaVariances(), "absdiff", 0.0));
+    QVERIFY(arma::approx_equal(features->pcaDirections(), file->pcaDirections(), "absdiff", 0.0));
+
+    const UnitAccum units = ChannelRows::get(Ch, ColUnits).value<UnitAccum>();
+    const ClusteringTendencyAccum tendency = ChannelRows::get(Ch, ColClusteringMatrix).value<ClusteringTendencyAccum>();
+    if (!withUnits) {
+        QVERIFY(!units);
+        QVERIFY(!tendency);
+        return;
+    }
+    // Units 1 and 2: two autocorrelograms and one pair.
+    QVERIFY(units);
+    QCOMPARE(int(units->correlograms().size()), 3);
+    QCOMPARE(bool(tendency), recompute);
+    if (!tendency)
+        return;
+    QCOMPARE(tendency->rows(), 17);
+    QCOMPARE(tendency->columns(), 17);
+    double largest = 0;
+    for (int i = 0; i < 17; ++i) {
+        for (int j = 0; j < 17; ++j) {
+            if (j >= i)
+                QCOMPARE(tendency->at(i, j), 0.0);
+            QVERIFY(tendency->at(i, j) >= 0.0 && tendency->at(i, j) <= 1.0);
+            largest = std::max(largest, tendency->at(i, j));
+        }
+    }
+    QCOMPARE(largest, 1.0); // scaled by the largest pair
+}
+
+void TestSpikeSlice::closedSessionIsIgnored_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("slice") << int(SpikeSlice::Slice);
+    QTest::newRow("timestamps") << int(SpikeSlice::Timestamps);
+    QTest::newRow("unit of selected spikes") << int(SpikeSlice::AssignUnit);
+}
+
+void TestSpikeSlice::closedSessionIsIgnored()
+{
+    QFETCH(int, mode);
+    SdFile *file = m_files->create(Ch, twenty());
+    QVERIFY(file);
+    SpikeSlice job(Ch, mode);
+    job.setStart(350);
+    job.setEnd(1250);
+    job.setAssignment({1, 2, 3}, 4);
+    // The session closes before the job gets the disk; the next one has a
+    // request of the same channel in service.
+    ChannelRows::reset(2);
+    model()->slotRowChanged(Ch);
+    QVERIFY(model()->startOperation(Ch, 5));
+    QSignalSpy ready(model(), &ChannelConfigModel::timestampsReady);
+    QSignalSpy finished(&job, &SpikeSlice::setUnitFinished);
+    job.setFiles(m_files.get());
+    job.doWork();
+
+    QVERIFY(job.isCancelled());
+    ProcessRequest request;
+    QVERIFY(model()->currentRequest(Ch, &request));
+    QVERIFY(!ChannelRows::get(Ch, ColFeatures).value<FeaturesAccum>());
+    QCOMPARE(ChannelRows::get(Ch, ColLastError).toString(), QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(ready.count(), 0);
+    for (quint32 i = 0; i < file->recordCount(); ++i) {
+        QVERIFY(file->readRecord(i));
+        QCOMPARE(file->record().unit, 0);
+    }
+    // The assignment still tells the model that it ended, as it does without a file.
+    QCOMPARE(finished.count(), mode == SpikeSlice::AssignUnit ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestSpikeSlice)

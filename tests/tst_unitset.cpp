@@ -18,6 +18,7 @@ private slots:
     void lookupsOfAbsentUnits();
     void minusOneIsListedOnRequest();
     void linesPerSlot();
+    void ensureUnitGivesOneSlot();
     void resetAndDeleteAll();
     void storeUnitFillsFirstFreeSlot();
     void runningStatisticsMatchHandValues();
@@ -146,6 +147,26 @@ void TestUnitSet::linesPerSlot()
     for (const QVector<QLineF> &l : set.allLines())
         QVERIFY(l.isEmpty());
     QCOMPARE(set.unitCount(true), 2);
+}
+
+void TestUnitSet::ensureUnitGivesOneSlot()
+{
+    UnitSet set(8, 2);
+    QCOMPARE(set.ensureUnit(4), 0);  // the first free slot
+    QCOMPARE(set.ensureUnit(4), 0);  // already there: no second slot
+    QCOMPARE(set.ensureUnit(-1), 1);
+    QCOMPARE(set.ensureUnit(9), 2);  // no free slot left: appended
+    QCOMPARE(set.ensureUnit(-2), -1); // a free slot is not a unit
+    QCOMPARE(set.unitNumbers(true), (QVector<int>{4, -1, 9}));
+
+    // Numbers and lines in one step pair up as the two calls do.
+    set.appendLines(9, {QLineF(9, 0, 9, 1)});
+    QVector<int> numbers;
+    QVector<QVector<QLineF>> lines;
+    set.linesOfUnits(numbers, lines);
+    QCOMPARE(numbers, set.unitNumbers(true));
+    QCOMPARE(lines, set.allLines());
+    QCOMPARE(lines[2], (QVector<QLineF>{QLineF(9, 0, 9, 1)}));
 }
 
 void TestUnitSet::resetAndDeleteAll()

@@ -57,6 +57,7 @@ private slots:
     void selection();
     void clearRecordsKeepsTheRest();
     void keepSpikesWritesCentroidCount();
+    void valuesFromStartAsAMatrix();
 };
 
 void TestWfFeaturesVec::emptyRecordsKeepFirstTimestamp()
@@ -351,6 +352,32 @@ void TestWfFeaturesVec::keepSpikesWritesCentroidCount()
     QCOMPARE(seeds.scale(17), 2001.0);
     QCOMPARE(seeds.firstTimestamp(), 1000u);
     m->clear();
+}
+
+void TestWfFeaturesVec::valuesFromStartAsAMatrix()
+{
+    WfFeaturesVec v;
+    v.setRecords(threeRecords());
+    // One column per record: PCA 1, then PeakValue, ValleyFWHM and Time from the start.
+    const arma::mat all = v.valuesFromStart(18);
+    QCOMPARE(int(all.n_rows), 18);
+    QCOMPARE(int(all.n_cols), 3);
+    const double pca[] = {2, -4, 1};
+    const double peak[] = {10, 30, -50};
+    const double time[] = {0, 500, 2000};
+    for (arma::uword i = 0; i < 3; ++i) {
+        QCOMPARE(all(0, i), pca[i]);
+        QCOMPARE(all(10, i), peak[i]);
+        QCOMPARE(all(16, i), 3.0 * double(i));
+        QCOMPARE(all(17, i), time[i]);
+    }
+    QCOMPARE(int(v.valuesFromStart(17).n_rows), 17);
+    // No records: 17 rows and no column; counts outside 0-18 are clamped.
+    WfFeaturesVec empty;
+    QCOMPARE(int(empty.valuesFromStart(17).n_rows), 17);
+    QCOMPARE(int(empty.valuesFromStart(17).n_cols), 0);
+    QCOMPARE(int(v.valuesFromStart(40).n_rows), 18);
+    QCOMPARE(int(v.valuesFromStart(-1).n_rows), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWfFeaturesVec)

@@ -31,5 +31,5 @@ void ChannelRows::giveUnits(int row, const QVector<int> &units)
     if (!set)
         return;
     for (int unit : units)
-        set->takeUnit(unit);
+        set->ensureUnit(unit);
 }

@@ -37,13 +37,19 @@ SdFile *SpikeFiles::file(int row) const
 SdFile *SpikeFiles::openSpikeFile(int row, int, Worker *job)
 {
     ++m_opens;
-    if (m_refuseFrom > 0 && m_opens >= m_refuseFrom) {
+    if (m_onOpen)
+        m_onOpen(m_opens);
+    const bool ended = job->sessionGeneration() != ChannelConfigModel::instance()->sessionGeneration();
+    if (ended || (m_refuseFrom > 0 && m_opens >= m_refuseFrom)) {
         job->cancel();
         return nullptr;
     }
     SdFile *f = file(row);
-    if (f)
+    if (f) {
         ++m_openNow;
+        if (m_opens <= m_yieldOpens)
+            job->setYieldRequested(true);
+    }
     return f;
 }
 

@@ -6,12 +6,14 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 // A file service for the spike jobs over real spike files in a directory: each
 // channel's file is written once and stays open; the service counts opens and
 // closes and can refuse the spike file from a given open on, cancelling the job
-// the way a closing recording does.
+// the way a closing recording does. Like the real service it refuses and
+// cancels a job made in an earlier session of the channel model.
 class SpikeFiles : public SpikeFileAccess
 {
 public:
@@ -33,6 +35,12 @@ public:
 
     // From open number n on (counted from 1), refuses and cancels the job; 0 never.
     void refuseFromOpen(int n) { m_refuseFrom = n; }
+    // The first n opens leave the job asked to yield, as a job waiting for the
+    // disk does.
+    void yieldOnOpens(int n) { m_yieldOpens = n; }
+    // Runs at the start of every open with its number (counted from 1), before
+    // the open is decided; a test closes the session there.
+    void onOpen(std::function<void(int open)> hook) { m_onOpen = std::move(hook); }
     int opens() const { return m_opens; }
     int openNow() const { return m_openNow; }
 
@@ -45,6 +53,8 @@ private:
     QString m_directory;
     QMap<int, std::shared_ptr<SdFile>> m_files;
     int m_refuseFrom = 0;
+    int m_yieldOpens = 0;
+    std::function<void(int)> m_onOpen;
     int m_opens = 0;
     int m_openNow = 0;
 };
