@@ -63,16 +63,16 @@ bool ContinuousBase::setChannel(int channel)
     return true;
 }
 
+// Both go through an index of the job's own session: once that session has
+// ended, reads give nothing and writes are refused.
 QVariant ContinuousBase::column(int column) const
 {
-    ChannelConfigModel *model = ChannelConfigModel::instance();
-    return model->data(model->index(channel(), column), Qt::UserRole);
+    return ChannelConfigModel::instance()->data(sessionIndex(column), Qt::UserRole);
 }
 
 void ContinuousBase::setColumn(int column, const QVariant &value) const
 {
-    ChannelConfigModel *model = ChannelConfigModel::instance();
-    model->setData(model->index(channel(), column), value, Qt::UserRole);
+    ChannelConfigModel::instance()->setData(sessionIndex(column), value, Qt::UserRole);
 }
 
 AccumulatorExtractWaveforms *makeAccumulator(int type)

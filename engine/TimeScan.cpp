@@ -84,7 +84,7 @@ void TimeScan::doWork()
         m_files->closeContinuousFile(row, this);
     if (spikes)
         m_files->closeSpikeFile(row, this);
-    model->requestFinished(row, ended && !isCancelled() && !m_failed);
+    model->requestFinished(row, ended && !isCancelled() && !m_failed, sessionGeneration());
 }
 
 bool TimeScan::processBlocks(ContinuousReader *continuous, SpikeFileWriter *spikes,
@@ -109,7 +109,7 @@ bool TimeScan::processBlocks(ContinuousReader *continuous, SpikeFileWriter *spik
             m_block.clear();
         m_progress += m_increment;
         if (m_progress - m_reported > 2) {
-            model->reportProgress(channel(), ColWaveforms, int(m_progress));
+            model->reportProgress(channel(), ColWaveforms, int(m_progress), sessionGeneration());
             m_reported = m_progress;
         }
         const bool last = n < blockSize;

@@ -64,7 +64,7 @@ void TimeSlice::doWork()
     const int row = channel();
     QVector<qint16> samples;
     if (!readWindow(samples) || samples.isEmpty()) {
-        model->requestFinished(row, false);
+        model->requestFinished(row, false, sessionGeneration());
         return;
     }
     const qint64 n = samples.size();
@@ -79,9 +79,9 @@ void TimeSlice::doWork()
     AccumulatorPeakHeights<qint16> peaks;
     peaks.setup(makePeakHeightHistogramRange(sampleMin, sampleMax));
     peaks.accumulate(n, samples.constData());
-    model->deliverHistogram(PeakHeightHistogram, row, peaks.statistics());
-    model->deliverTimeseries(row, raw);
-    model->requestFinished(row, true);
+    model->deliverHistogram(PeakHeightHistogram, row, peaks.statistics(), sessionGeneration());
+    model->deliverTimeseries(row, raw, sessionGeneration());
+    model->requestFinished(row, true, sessionGeneration());
     // The channel's next request may start from here on.
 
     if (isRequested(OpEnergy) && m_energyActive) {
@@ -104,14 +104,14 @@ void TimeSlice::doWork()
             for (double &v : energy)
                 v = signedLogScale(v);
             energyPeaks.accumulate(n, energy.data());
-            model->deliverEnergy(row, trace);
-            model->deliverHistogram(WaveformEnergyHistogram, row, energyPeaks.statistics());
+            model->deliverEnergy(row, trace, sessionGeneration());
+            model->deliverHistogram(WaveformEnergyHistogram, row, energyPeaks.statistics(), sessionGeneration());
         }
     }
     if (isRequested(OpSpectrum)) {
         FftDataAccum spectrum;
         if (computeSpectrum(samples.constData(), n, spectrum.spectrum()))
-            model->deliverFft(row, spectrum);
+            model->deliverFft(row, spectrum, sessionGeneration());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/TimeSlice.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
+#include "model/ProcessQ.h"
 #include "support/ChannelRows.h"
 #include "support/MemoryChannelFiles.h"
 
@@ -103,6 +104,8 @@ private slots:
     void sliceWindowRules_data();
     void sliceWindowRules();
     void sliceDisplayData();
+    void closedSessionIsIgnored_data();
+    void closedSessionIsIgnored();
 
 private:
     MemoryChannelFiles *m_files = nullptr;
@@ -430,6 +433,53 @@ void TestTimeJobs::sliceDisplayData()
         QCOMPARE(spectra.count(), 1);
         QCOMPARE(spectra.first().at(1).value<FftDataAccum>().spectrum().size(), 8192);
     }
+}
+
+void TestTimeJobs::closedSessionIsIgnored_data()
+{
+    QTest::addColumn<bool>("detection");
+    QTest::newRow("detection") << true;
+    QTest::newRow("time slice") << false;
+}
+
+// A job that outlives its session (closed while the job ran) leaves the next
+// session alone: its end does not end the next session's request on the same
+// row, and it writes no threshold, progress or display data there.
+void TestTimeJobs::closedSessionIsIgnored()
+{
+    QFETCH(bool, detection);
+    const int length = 60000;
+    m_files->setSamples(0, channelWithSpikes(length, evenTroughs(length, 997, 500), 5));
+    QObject::disconnect(model(), &ChannelConfigModel::timeSliceChanged, TimeProxyModel::instance(), nullptr);
+    QThreadPool::globalInstance()->waitForDone();
+    model()->initTimeWindow(0, 0, length);
+    std::unique_ptr<ContinuousBase> job;
+    if (detection) {
+        job.reset(TimeProxyModel::instance()->buildScan(0));
+    } else {
+        auto *slice = new TimeSlice(0);
+        slice->setFileAccess(m_files);
+        slice->addOperation(ContinuousBase::OpSamples);
+        slice->setRange(0, 20000);
+        job.reset(slice);
+    }
+
+    ChannelRows::reset(2, rate);
+    model()->slotRowChanged(0);
+    QVERIFY(model()->startOperation(0, 4));
+    const QVariant t1 = get(ColT1);
+    const QVariant waveforms = get(ColWaveforms);
+    QSignalSpy series(model(), &ChannelConfigModel::timeseriesReady);
+    QSignalSpy histograms(model(), &ChannelConfigModel::histogramReady);
+    job->doWork();
+    QCoreApplication::processEvents();
+
+    ProcessRequest request;
+    QVERIFY(model()->currentRequest(0, &request));
+    QCOMPARE(get(ColT1), t1);
+    QCOMPARE(get(ColWaveforms), waveforms);
+    QCOMPARE(series.count(), 0);
+    QCOMPARE(histograms.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestTimeJobs)
