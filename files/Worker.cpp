@@ -10,6 +10,10 @@
 #include <QThread>
 #include <QVector>
 
+#include <dlfcn.h>
+
+#include <mutex>
+
 namespace {
 const char *const kTypeNames[] = {
     "SpikeScan",
@@ -31,6 +35,20 @@ void reportCopyError(int row, const QString &text)
 {
     ChannelConfigModel *model = ChannelConfigModel::instance();
     model->setData(model->index(row, ColLastError), text, Qt::UserRole);
+}
+// The pool's jobs are the program's parallelism, several at once, each on small
+// matrices. A threaded BLAS would add its own threads to every product and keep
+// them spinning between calls, taking the processors the pool's jobs need; so
+// every product runs on the calling job's thread. Looked up at run time, so that
+// any BLAS serves and one without thread control is left as it is.
+void limitBlasThreads()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using SetThreads = void (*)(int);
+        if (void *set = dlsym(RTLD_DEFAULT, "openblas_set_num_threads"))
+            reinterpret_cast<SetThreads>(set)(1);
+    });
 }
 } // namespace
 
@@ -98,6 +116,7 @@ void Worker::run()
     QThread *thread = QThread::currentThread();
     thread->setObjectName(m_jobName);
     thread->setPriority(QThread::Priority(m_priority));
+    limitBlasThreads();
     doWork();
     // From here on the job is no longer live for the disk arbitration: the pool
     // deletes it as soon as run returns.
