@@ -3,9 +3,10 @@
 // detection batch over every channel through ChannelConfigModel::startBatch as
 // the Detect button starts it, a sorting batch over every channel with waveforms
 // as the Sort button starts it, and saving through DataSaver as "Save As..." does.
-// --sort1 times the sort of one channel of recorded spikes as the user sees it
-// end: from the Sort button to the refreshed spike slice; --assign then times a
-// unit assignment of selected waveforms up to the refreshed slice.
+// --sort1 times the sort of one channel of recorded spikes up to the moment the
+// user sees it end: from the Sort button to the refreshed spike slice; --assign
+// then times a unit assignment of 1000 selected waveforms up to the refreshed
+// slice, which it checks shows them in their new unit.
 //
 // Usage: kivo-bench [--generate CHANNELS SECONDS] [--set "TITLE=VALUE"]...
 //                   [--reference] [--keep-session] [--detect] [--sort] [--save FILE]...
@@ -14,8 +15,9 @@
 // with a matching NEV; with --detect the NSx alone) in a temporary folder. --sort
 // implies --detect; it reports the spikes sorted and the units found, unit 0 (the
 // unsorted spikes) not counted. --sort1 generates its own recording: a NEV
-// file of one channel with SPIKES spikes of two known units over noise. Each
-// stage prints one line of
+// file of one channel with SPIKES spikes of two known units over noise, sorted
+// with the channel's default settings; --assign needs at least 10000 spikes, so
+// that the slice holds the default display count. Each stage prints one line of
 // key=value pairs; the last line is peak_rss_mb=R. Every run starts from a fresh
 // session folder and, unless --keep-session, removes the files it made there.
 
@@ -355,7 +357,9 @@ void sortOneChannel(FileInterface *files)
 }
 
 // A new unit for every tenth waveform of the displayed slice, through
-// UnitAssignment as a unit key does, up to the refreshed slice.
+// UnitAssignment as a unit key does, up to the refreshed slice; units_seconds is
+// the time up to the unit set's announcement, which the end of the assignment
+// job brings.
 void assignSelection()
 {
     const FeaturesAccum slice = featuresOf(0);
@@ -370,16 +374,28 @@ void assignSelection()
     if (const UnitAccum set = model()->data(model()->index(0, ColUnits), Qt::UserRole).value<UnitAccum>())
         for (int u : set->unitNumbers(false))
             unit = qMax(unit, u + 1);
+    // The unit set's announcement comes first: the assignment job has ended.
+    QElapsedTimer timer;
+    double unitsSeconds = -1;
+    QObject context;
+    QObject::connect(model(), &ChannelConfigModel::unitsChanged, &context, [&](int ch) {
+        if (ch == 0 && unitsSeconds < 0)
+            unitsSeconds = timer.nsecsElapsed() / 1e9;
+    });
     const double seconds = timeToFeatures(
         0,
-        [unit] {
+        [unit, &timer] {
+            timer.start();
             UnitAssignment assignment;
             assignment.assignUnit(unit, 0, UnitAssign, 0);
         },
         [slice] { return featuresOf(0) != slice; }, 60);
     if (seconds < 0)
         failWith(QStringLiteral("The assignment never reached the spike slice"));
-    std::printf("assign seconds=%.4f selected=%d slice=%d\n", seconds, picked.size(), slice->recordCount());
+    if (featuresOf(0)->units().count(unit) != picked.size())
+        failWith(QStringLiteral("The refreshed spike slice does not show the assigned unit"));
+    std::printf("assign seconds=%.4f selected=%d slice=%d units_seconds=%.4f\n", seconds, picked.size(),
+                slice->recordCount(), unitsSeconds);
 }
 
 } // namespace
