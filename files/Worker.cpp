@@ -10,7 +10,10 @@
 #include <QThread>
 #include <QVector>
 
+#if __has_include(<dlfcn.h>)
 #include <dlfcn.h>
+#define KIVO_HAS_DLSYM 1
+#endif
 
 #include <mutex>
 
@@ -36,6 +39,7 @@ void reportCopyError(int row, const QString &text)
     ChannelConfigModel *model = ChannelConfigModel::instance();
     model->setData(model->index(row, ColLastError), text, Qt::UserRole);
 }
+
 // The pool's jobs are the program's parallelism, several at once, each on small
 // matrices. A threaded BLAS would add its own threads to every product and keep
 // them spinning between calls, taking the processors the pool's jobs need; so
@@ -43,12 +47,14 @@ void reportCopyError(int row, const QString &text)
 // any BLAS serves and one without thread control is left as it is.
 void limitBlasThreads()
 {
+#ifdef KIVO_HAS_DLSYM
     static std::once_flag once;
     std::call_once(once, [] {
         using SetThreads = void (*)(int);
         if (void *set = dlsym(RTLD_DEFAULT, "openblas_set_num_threads"))
             reinterpret_cast<SetThreads>(set)(1);
     });
+#endif
 }
 } // namespace
 

@@ -76,7 +76,8 @@ public:
     // earlier session must not touch the files of the next one.
     quint64 sessionGeneration() const { return m_generation; }
 
-    // Names the pool thread after the job, gives it the job's priority, runs doWork.
+    // Names the pool thread after the job, gives it the job's priority, keeps BLAS
+    // products on that thread (once per process), runs doWork.
     void run() override;
 
     // Type name, " Ch", channel, " P", priority: "TimeScan Ch12 P2".
