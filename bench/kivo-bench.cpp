@@ -3,14 +3,21 @@
 // detection batch over every channel through ChannelConfigModel::startBatch as
 // the Detect button starts it, a sorting batch over every channel with waveforms
 // as the Sort button starts it, and saving through DataSaver as "Save As..." does.
+// --sort1 times the sort of one channel of recorded spikes up to the moment the
+// user sees it end: from the Sort button to the refreshed spike slice; --assign
+// then times a unit assignment of 1000 selected waveforms up to the refreshed
+// slice, which it checks shows them in their new unit.
 //
 // Usage: kivo-bench [--generate CHANNELS SECONDS] [--set "TITLE=VALUE"]...
 //                   [--reference] [--keep-session] [--detect] [--sort] [--save FILE]...
-//                   [RECORDING...]
+//                   [--sort1 SPIKES [--assign]] [RECORDING...]
 // Without recordings it generates one (default 32 channels, 600 s at 30 kHz, NSx
 // with a matching NEV; with --detect the NSx alone) in a temporary folder. --sort
 // implies --detect; it reports the spikes sorted and the units found, unit 0 (the
-// unsorted spikes) not counted. Each stage prints one line of
+// unsorted spikes) not counted. --sort1 generates its own recording: a NEV
+// file of one channel with SPIKES spikes of two known units over noise, sorted
+// with the channel's default settings; --assign needs at least 10000 spikes, so
+// that the slice holds the default display count. Each stage prints one line of
 // key=value pairs; the last line is peak_rss_mb=R. Every run starts from a fresh
 // session folder and, unless --keep-session, removes the files it made there.
 
@@ -25,7 +32,9 @@
 #include "files/Worker.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
+#include "model/FeaturesAccum.h"
 #include "model/UnitSet.h"
+#include "engine/UnitAssignment.h"
 #include "support/NevFileWriter.h"
 #include "support/NsxFileWriter.h"
 
@@ -131,6 +140,47 @@ QStringList generate(const QString &folder, int channels, qint64 seconds)
     if (!nevFile.open(QIODevice::WriteOnly) || nevFile.write(nev.image()) < 0)
         failWith(QStringLiteral("Cannot write %1").arg(nevPath));
     return {nsxPath, nevPath};
+}
+
+// One channel of recorded spikes, written as a NEV file as it is made: SPIKES
+// spikes alternating irregularly between two units of distinct shape, with noise
+// of SD 10 on every sample, 60 to 140 samples apart.
+QString generateSpikes(const QString &folder, qint64 spikes)
+{
+    QVector<qint16> shapes[2];
+    for (int u = 0; u < 2; ++u) {
+        shapes[u].resize(kWaveform);
+        for (int i = 0; i < kWaveform; ++i) {
+            const double a = (i - 12) / 2.0, b = (i - 20) / 4.0;
+            shapes[u][i] = u == 0 ? qint16(std::lround(-300 * std::exp(-a * a / 2) + 100 * std::exp(-b * b / 2)))
+                                  : qint16(std::lround(-150 * std::exp(-a * a / 2) + 180 * std::exp(-b * b / 2)));
+        }
+    }
+    NevFileWriter nev;
+    nev.packetSize = 8 + 2 * kWaveform;
+    nev.extendedHeaders << NevFileWriter::waveformHeader(1, 1, 1, 1);
+    const QString path = folder + QStringLiteral("/spikes.nev");
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(nev.image()) < 0)
+        failWith(QStringLiteral("Cannot write %1").arg(path));
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(0.0, 10.0);
+    std::uniform_int_distribution<int> gap(60, 140), unit(0, 1);
+    QVector<qint16> wave(kWaveform);
+    quint32 t = 1000;
+    for (qint64 s = 0; s < spikes; ++s) {
+        const QVector<qint16> &shape = shapes[unit(random)];
+        for (int i = 0; i < kWaveform; ++i)
+            wave[i] = qint16(std::lround(shape[i] + noise(random)));
+        nev.addSpike(t, 1, 0, wave);
+        t += quint32(gap(random));
+        if (nev.packets.size() >= (1 << 20) || s + 1 == spikes) {
+            if (out.write(nev.packets) != nev.packets.size())
+                failWith(QStringLiteral("Cannot write %1").arg(path));
+            nev.packets.clear();
+        }
+    }
+    return path;
 }
 
 void selectAll()
@@ -253,6 +303,101 @@ int unitsFound(FileInterface *files)
     return units;
 }
 
+// Runs the event loop until the model announces new features of the channel
+// while start() says the awaited result is in; returns the seconds from start to
+// that signal as the GUI thread sees it, or -1 after limitSeconds.
+double timeToFeatures(int channel, const std::function<void()> &start, const std::function<bool()> &done,
+                      double limitSeconds)
+{
+    QEventLoop loop;
+    QElapsedTimer timer;
+    double seconds = -1;
+    const QMetaObject::Connection c =
+        QObject::connect(model(), &ChannelConfigModel::featuresChanged, &loop, [&](int ch) {
+            if (ch == channel && done()) {
+                seconds = timer.nsecsElapsed() / 1e9;
+                loop.quit();
+            }
+        });
+    QTimer::singleShot(int(limitSeconds * 1000), &loop, &QEventLoop::quit);
+    timer.start();
+    start();
+    loop.exec();
+    QObject::disconnect(c);
+    return seconds;
+}
+
+FeaturesAccum featuresOf(int channel)
+{
+    return model()->data(model()->index(channel, ColFeatures), Qt::UserRole).value<FeaturesAccum>();
+}
+
+// The sort of channel 0 alone, from the Sort button's batch to the spike slice
+// that the sort's end refreshes.
+void sortOneChannel(FileInterface *files)
+{
+    model()->setData(model()->index(0, ColPage), int(PageSort), Qt::UserRole);
+    const double shown = timeToFeatures(0, [] { model()->slotRowChanged(0); }, [] { return true; }, 60);
+    if (shown < 0)
+        failWith(QStringLiteral("The first spike slice of channel 1 never came"));
+    const double seconds = timeToFeatures(
+        0,
+        [] {
+            QList<int> rows{0}, none;
+            model()->slotSelectionChanged(rows, none);
+            if (!model()->startBatch(5))
+                failWith(QStringLiteral("The sort of channel 1 did not start"));
+        },
+        [] { return model()->data(model()->index(0, ColState), Qt::UserRole).toInt() != StateSorting; }, 600);
+    const QString error = model()->data(model()->index(0, ColLastError), Qt::UserRole).toString();
+    if (seconds < 0 || !error.isEmpty())
+        failWith(error.isEmpty() ? QStringLiteral("The sort of channel 1 never ended") : error);
+    std::printf("sort1 seconds=%.3f spikes=%lld units=%d\n", seconds, sessionTotals(files).spikes,
+                unitsFound(files));
+}
+
+// A new unit for every tenth waveform of the displayed slice, through
+// UnitAssignment as a unit key does, up to the refreshed slice; units_seconds is
+// the time up to the unit set's announcement, which the end of the assignment
+// job brings.
+void assignSelection()
+{
+    const FeaturesAccum slice = featuresOf(0);
+    if (!slice || slice->recordCount() < 1000)
+        failWith(QStringLiteral("The spike slice of channel 1 holds fewer than 1000 spikes"));
+    QVector<int> picked;
+    const int step = slice->recordCount() / 1000;
+    for (int i = 0; i < 1000; ++i)
+        picked << i * step;
+    slice->setSelection(picked);
+    int unit = 1;
+    if (const UnitAccum set = model()->data(model()->index(0, ColUnits), Qt::UserRole).value<UnitAccum>())
+        for (int u : set->unitNumbers(false))
+            unit = qMax(unit, u + 1);
+    // The unit set's announcement comes first: the assignment job has ended.
+    QElapsedTimer timer;
+    double unitsSeconds = -1;
+    QObject context;
+    QObject::connect(model(), &ChannelConfigModel::unitsChanged, &context, [&](int ch) {
+        if (ch == 0 && unitsSeconds < 0)
+            unitsSeconds = timer.nsecsElapsed() / 1e9;
+    });
+    const double seconds = timeToFeatures(
+        0,
+        [unit, &timer] {
+            timer.start();
+            UnitAssignment assignment;
+            assignment.assignUnit(unit, 0, UnitAssign, 0);
+        },
+        [slice] { return featuresOf(0) != slice; }, 60);
+    if (seconds < 0)
+        failWith(QStringLiteral("The assignment never reached the spike slice"));
+    if (featuresOf(0)->units().count(unit) != picked.size())
+        failWith(QStringLiteral("The refreshed spike slice does not show the assigned unit"));
+    std::printf("assign seconds=%.4f selected=%d slice=%d units_seconds=%.4f\n", seconds, picked.size(),
+                slice->recordCount(), unitsSeconds);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -260,7 +405,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QStringList recordings, settings, saves;
-    bool reference = false, keep = false, detect = false, sort = false;
+    bool reference = false, keep = false, detect = false, sort = false, assign = false;
+    qint64 sortOne = 0;
     int genChannels = 32;
     qint64 genSeconds = 600;
     while (!args.isEmpty()) {
@@ -280,6 +426,10 @@ int main(int argc, char **argv)
             detect = true;
         else if (a == QLatin1String("--sort"))
             detect = sort = true;
+        else if (a == QLatin1String("--sort1") && !args.isEmpty())
+            sortOne = args.takeFirst().toLongLong();
+        else if (a == QLatin1String("--assign"))
+            assign = true;
         else if (a.startsWith(QLatin1String("--")))
             failWith(QStringLiteral("Unknown option %1").arg(a));
         else
@@ -287,6 +437,13 @@ int main(int argc, char **argv)
     }
 
     QTemporaryDir generated;
+    if (assign && sortOne < 10000)
+        failWith(QStringLiteral("--assign needs --sort1 with at least 10000 spikes"));
+    if (sortOne > 0) {
+        if (!recordings.isEmpty() || detect)
+            failWith(QStringLiteral("--sort1 makes its own recording and detects nothing"));
+        recordings << generateSpikes(generated.path(), sortOne);
+    }
     if (recordings.isEmpty()) {
         if (genChannels <= 0 || genSeconds <= 0)
             failWith(QStringLiteral("--generate needs a positive channel count and length"));
@@ -374,6 +531,12 @@ int main(int argc, char **argv)
         }
         std::printf("sort seconds=%.3f spikes=%lld units=%d\n", sortSeconds, sessionTotals(files).spikes,
                     unitsFound(files));
+    }
+
+    if (sortOne > 0) {
+        sortOneChannel(files);
+        if (assign)
+            assignSelection();
     }
 
     for (const QString &path : saves) {

@@ -33,12 +33,16 @@ bool projectSlice(const arma::mat &directions, std::vector<SpikeRecord> &records
         return false;
     }
     arma::mat w(n, records.size());
-    for (arma::uword s = 0; s < records.size(); ++s)
+    for (arma::uword s = 0; s < records.size(); ++s) {
+        const qint16 *samples = records[s].samples.constData();
+        double *column = w.colptr(s);
         for (arma::uword i = 0; i < n; ++i)
-            w(i, s) = double(records[s].samples[int(i)]);
+            column[i] = double(samples[i]);
+    }
     w.each_col() -= arma::mean(w, 1);
-    const arma::mat p = directions.t() * w;
+    // Only the components a record keeps are projected.
     const arma::uword components = std::min<arma::uword>(directions.n_cols, SpikeRecord::PcaCount);
+    const arma::mat p = directions.head_cols(components).t() * w;
     for (arma::uword s = 0; s < records.size(); ++s)
         for (arma::uword c = 0; c < components; ++c)
             records[s].pca[c] = p(c, s);

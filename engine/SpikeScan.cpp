@@ -170,12 +170,15 @@ SdFile *SpikeScan::openFile()
     return file;
 }
 
-bool SpikeScan::stamp(SdFile &file, const SpikeRecord &record, int unit, bool valid)
+bool SpikeScan::changesRecord(const SpikeRecord &record, int unit, bool valid)
 {
     // An unchanged record keeps its stamp, so an undo restores only what the edit changed.
-    if (record.valid == valid && (!valid || record.unit == unit))
-        return true;
-    return file.setRecordUnit(quint32(record.spikeIndex), unit, valid);
+    return !(record.valid == valid && (!valid || record.unit == unit));
+}
+
+bool SpikeScan::stamp(SdFile &file, const SpikeRecord &record, int unit, bool valid)
+{
+    return !changesRecord(record, unit, valid) || file.setRecordUnit(quint32(record.spikeIndex), unit, valid);
 }
 
 bool SpikeScan::runSort()
@@ -282,12 +285,15 @@ bool SpikeScan::writeUnits(const std::vector<SpikeRecord> &slice, const arma::Co
     SdFile *file = openFile();
     if (!file)
         return m_error.isEmpty();
-    bool ok = true;
-    for (size_t s = 0; s < slice.size() && ok; ++s) {
-        ok = stamp(*file, slice[s], units[s], true);
-        if (!ok)
-            m_error = file->lastError();
-    }
+    // The records that change, in file order: the file writes them in runs.
+    std::vector<SdFile::UnitChange> changes;
+    changes.reserve(slice.size());
+    for (size_t s = 0; s < slice.size(); ++s)
+        if (changesRecord(slice[s], units[s], true))
+            changes.push_back({quint32(slice[s].spikeIndex), units[s], true});
+    const bool ok = file->setRecordUnits(changes);
+    if (!ok)
+        m_error = file->lastError();
     m_files->closeSpikeFile(ch, this);
     return ok;
 }

@@ -76,6 +76,8 @@ private:
     // The channel's spike file, or null with the error set unless the job was cancelled.
     SdFile *openFile();
     // Writes unit/valid unless the record keeps both.
+    // Whether giving record the unit and validity changes it.
+    static bool changesRecord(const SpikeRecord &record, int unit, bool valid);
     static bool stamp(SdFile &file, const SpikeRecord &record, int unit, bool valid);
     void reportError(const QString &text);
 

@@ -122,6 +122,7 @@ void SpikeSlice::deliverSlice(SdFile &file)
         return;
     }
     std::vector<SpikeRecord> records;
+    records.reserve(size_t(std::max<qint64>(0, std::min<qint64>(m_last, qint64(file.recordCount()) - 1) - m_first + 1)));
     for (qint64 i = m_first; i <= m_last && i < qint64(file.recordCount()); ++i) {
         if (!file.readRecord(quint32(i)))
             break;

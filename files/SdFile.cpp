@@ -363,43 +363,105 @@ bool SdFile::writeRecordHeader(quint32 index, const uchar *bytes)
            && writeExactly(reinterpret_cast<const char *>(bytes), SpikeRecord::HeaderSize);
 }
 
-bool SdFile::setRecordUnit(quint32 index, int unit, bool valid)
+SpikeRecord SdFile::changedUnit(const SpikeRecord &old, int unit, bool valid, int stamp)
 {
-    if (!readRecord(index))
-        return false;
     SpikeRecord changed;
-    m_record.copyFields(changed);
-    const bool wasValid = m_record.valid;
-    if (wasValid && valid) {
-        changed.previousUnit = m_record.unit;
+    old.copyFields(changed);
+    if (old.valid && valid) {
+        changed.previousUnit = old.unit;
         changed.unit = unit;
-    } else if (wasValid) {
+    } else if (old.valid) {
         changed.unit = 0;
         changed.previousUnit = -1;
     } else if (valid) {
         changed.previousUnit = -2;
     }
     changed.valid = valid;
-    changed.changeStamp = changeCounter();
+    changed.changeStamp = stamp;
+    return changed;
+}
+
+void SdFile::moveUnitStats(const SpikeRecord &old, const qint16 *samples, int unit, bool valid)
+{
+    const arma::vec w = alignedWaveform(old, samples);
+    if (old.valid && valid) {
+        removeFromUnitMean(w, old.unit);
+        addToUnitMean(w, unit);
+    } else if (old.valid) {
+        removeFromUnitMean(w, old.unit);
+        ++m_excludedCount;
+    } else if (valid) {
+        addToUnitMean(w, old.unit);
+        --m_excludedCount;
+    }
+}
+
+bool SdFile::setRecordUnit(quint32 index, int unit, bool valid)
+{
+    if (!readRecord(index))
+        return false;
+    const SpikeRecord changed = changedUnit(m_record, unit, valid, changeCounter());
     uchar bytes[SpikeRecord::HeaderSize];
     changed.writeHeader(bytes);
     // The unit means and counts follow only a record that reached the file.
     if (!writeRecordHeader(index, bytes))
         return false;
-
-    const arma::vec w = alignedWaveform(m_record, m_record.samples.constData());
-    if (wasValid && valid) {
-        removeFromUnitMean(w, m_record.unit);
-        addToUnitMean(w, unit);
-    } else if (wasValid) {
-        removeFromUnitMean(w, m_record.unit);
-        ++m_excludedCount;
-    } else if (valid) {
-        addToUnitMean(w, m_record.unit);
-        --m_excludedCount;
-    }
+    moveUnitStats(m_record, m_record.samples.constData(), unit, valid);
     changed.copyFields(m_record);
     setValidity(index, valid);
+    return true;
+}
+
+bool SdFile::setRecordUnits(const std::vector<UnitChange> &changes)
+{
+    const qint64 size = recordSize();
+    const qint64 perRun = std::max<qint64>(1, BlockBytes / size);
+    const int stamp = changeCounter();
+    QByteArray run;
+    for (size_t at = 0; at < changes.size();) {
+        // A run: changes of consecutive records, the first of them at `first`.
+        const quint32 first = changes[at].index;
+        size_t end = at + 1;
+        while (end < changes.size() && qint64(end - at) < perRun && changes[end].index == first + (end - at))
+            ++end;
+        const qint64 records = qint64(end - at);
+        run.resize(int(records * size));
+        if (records == 1 || first >= recordCount() || records > qint64(recordCount() - first)
+            || !readAt(recordOffset(first), run.data(), run.size())) {
+            // A lone record, or a run that cannot be read whole: one by one, so
+            // that the changes before a failing record stay.
+            for (; at < end; ++at)
+                if (!setRecordUnit(changes[at].index, changes[at].unit, changes[at].valid))
+                    return false;
+            continue;
+        }
+        uchar *bytes = reinterpret_cast<uchar *>(run.data());
+        std::vector<SpikeRecord> before(static_cast<size_t>(records));
+        for (qint64 r = 0; r < records; ++r) {
+            const UnitChange &c = changes[at + size_t(r)];
+            before[size_t(r)].readHeader(bytes + r * size);
+            changedUnit(before[size_t(r)], c.unit, c.valid, stamp).writeHeader(bytes + r * size);
+        }
+        // The run's records lie back to back: one write from the first header
+        // to the end of the last carries every changed header and, between
+        // them, the samples as they were read.
+        m_currentRecord = -1;
+        if (!seekTo(recordOffset(first))
+            || !writeExactly(run.constData(), (records - 1) * size + SpikeRecord::HeaderSize))
+            return false;
+        // The unit means and counts follow only records that reached the file.
+        std::vector<qint16> samples(static_cast<size_t>(samplesPerWaveform()));
+        for (qint64 r = 0; r < records; ++r) {
+            const UnitChange &c = changes[at + size_t(r)];
+            qFromLittleEndian<qint16>(bytes + r * size + SpikeRecord::HeaderSize, samplesPerWaveform(), samples.data());
+            moveUnitStats(before[size_t(r)], samples.data(), c.unit, c.valid);
+            setValidity(c.index, c.valid);
+        }
+        m_record.readHeader(bytes + (records - 1) * size);
+        m_record.samples.resize(int(samples.size()));
+        std::copy(samples.begin(), samples.end(), m_record.samples.begin());
+        at = end;
+    }
     return true;
 }
 

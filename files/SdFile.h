@@ -101,6 +101,19 @@ public:
     // counter. Valid to invalid clears the unit; the previous unit records
     // the old unit, -1 after an invalidation, -2 after a revalidation.
     bool setRecordUnit(quint32 index, int unit, bool valid);
+    // One change of setRecordUnits.
+    struct UnitChange
+    {
+        quint32 index = 0;
+        qint32 unit = 0;
+        bool valid = true;
+    };
+    // Applies the changes in their order exactly as setRecordUnit applies each
+    // one, with the same stamps and unit means, but reads and writes runs of
+    // neighbouring records at once; in ascending record order that is many
+    // records per call. Only the records changed are rewritten. Stops at the
+    // first record that cannot be read or written; the changes before it stay.
+    bool setRecordUnits(const std::vector<UnitChange> &changes);
     // Moves record index by shift samples (positive: earlier), recomputes its
     // shape features and moves its waveform within its unit's mean.
     bool realignRecord(quint32 index, int shift);
@@ -174,6 +187,11 @@ private:
     // invalid records known since the file was started.
     bool readChosenWaveforms(const std::vector<quint32> &positions, arma::mat &matrix);
     void setValidity(quint32 index, bool valid);
+    // The record old after setRecordUnit (unit, valid) with the given stamp.
+    static SpikeRecord changedUnit(const SpikeRecord &old, int unit, bool valid, int stamp);
+    // Moves the waveform of old (its samples at samples) in the unit means and
+    // counts as setRecordUnit (unit, valid) changes it.
+    void moveUnitStats(const SpikeRecord &old, const qint16 *samples, int unit, bool valid);
 
     std::array<uchar, HeaderSize> m_header{};
     int m_waveformBytes = 0;

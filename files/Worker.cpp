@@ -10,6 +10,13 @@
 #include <QThread>
 #include <QVector>
 
+#if __has_include(<dlfcn.h>)
+#include <dlfcn.h>
+#define KIVO_HAS_DLSYM 1
+#endif
+
+#include <mutex>
+
 namespace {
 const char *const kTypeNames[] = {
     "SpikeScan",
@@ -31,6 +38,23 @@ void reportCopyError(int row, const QString &text)
 {
     ChannelConfigModel *model = ChannelConfigModel::instance();
     model->setData(model->index(row, ColLastError), text, Qt::UserRole);
+}
+
+// The pool's jobs are the program's parallelism, several at once, each on small
+// matrices. A threaded BLAS would add its own threads to every product and keep
+// them spinning between calls, taking the processors the pool's jobs need; so
+// every product runs on the calling job's thread. Looked up at run time, so that
+// any BLAS serves and one without thread control is left as it is.
+void limitBlasThreads()
+{
+#ifdef KIVO_HAS_DLSYM
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using SetThreads = void (*)(int);
+        if (void *set = dlsym(RTLD_DEFAULT, "openblas_set_num_threads"))
+            reinterpret_cast<SetThreads>(set)(1);
+    });
+#endif
 }
 } // namespace
 
@@ -106,6 +130,7 @@ void Worker::run()
     QThread *thread = QThread::currentThread();
     thread->setObjectName(m_jobName);
     thread->setPriority(QThread::Priority(m_priority));
+    limitBlasThreads();
     doWork();
     // From here on the job is no longer live for the disk arbitration: the pool
     // deletes it as soon as run returns.

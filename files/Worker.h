@@ -80,7 +80,8 @@ public:
     // job's session has ended, so that a write through it reaches only that session.
     QModelIndex sessionIndex(int column) const;
 
-    // Names the pool thread after the job, gives it the job's priority, runs doWork.
+    // Names the pool thread after the job, gives it the job's priority, keeps BLAS
+    // products on that thread (once per process), runs doWork.
     void run() override;
 
     // Type name, " Ch", channel, " P", priority: "TimeScan Ch12 P2".

@@ -61,6 +61,8 @@ private slots:
     void unitMeansAndDeviations();
     void unitEditsMoveWaveformsAndStamp();
     void unitEditKeepsMeansWhenTheWriteFails();
+    void unitChangesInRuns_data();
+    void unitChangesInRuns();
     void realign_data();
     void realign();
     void writingPasses();
@@ -329,6 +331,81 @@ void TestSdFile::unitEditKeepsMeansWhenTheWriteFails()
     const UnitAccum units = channelUnits(Channel);
     QCOMPARE(units->waveformCount(2), 1);
     QCOMPARE(file.excludedCount(), 0);
+}
+
+using UnitChanges = std::vector<SdFile::UnitChange>;
+Q_DECLARE_METATYPE(UnitChanges)
+
+void TestSdFile::unitChangesInRuns_data()
+{
+    QTest::addColumn<UnitChanges>("changes");
+    QTest::addColumn<bool>("succeeds");
+    // Six records: units 2, 2, 0, 5 (invalid), 2 (shifted by 1), 3.
+    QTest::newRow("every record, one run") << UnitChanges{{0, 4, true}, {1, 2, false}, {2, 3, true}, {3, 6, true},
+                                                          {4, 4, true}, {5, 2, true}}
+                                           << true;
+    QTest::newRow("runs broken by unchanged records")
+        << UnitChanges{{0, 1, true}, {1, 1, true}, {3, 2, true}, {4, 1, false}, {5, 1, true}} << true;
+    QTest::newRow("a lone record before a run") << UnitChanges{{1, 7, true}, {3, 7, true}, {4, 7, true}} << true;
+    QTest::newRow("out of order and repeated")
+        << UnitChanges{{4, 1, true}, {1, 3, true}, {1, 4, false}, {2, 1, true}, {3, 1, true}} << true;
+    QTest::newRow("a run into records the file lacks")
+        << UnitChanges{{3, 1, true}, {4, 1, true}, {5, 1, true}, {6, 1, true}, {7, 1, true}} << false;
+    QTest::newRow("nothing") << UnitChanges{} << true;
+}
+
+// Changes applied at once leave the file's bytes, its invalid count and every
+// unit's count, mean and deviation exactly as the same changes applied one by
+// one; a change of a record beyond the file fails after the ones before it.
+void TestSdFile::unitChangesInRuns()
+{
+    QFETCH(UnitChanges, changes);
+    QFETCH(bool, succeeds);
+
+    struct Outcome {
+        bool ok = false;
+        QByteArray bytes;
+        int excluded = 0;
+        QVector<QVector<double>> units; // number, count, then mean and deviation
+    };
+    const auto edit = [&](bool atOnce) {
+        prepareModel(2);
+        Outcome out;
+        SdFile file(path(), Channel);
+        if (!startSpikeFile(file, 4))
+            return out;
+        appendSpike(file, 1, {2, 2, 2, 2}, 2);
+        appendSpike(file, 2, {4, 6, 4, 6}, 2);
+        appendSpike(file, 3, {8, 8, 9, 8}, 0);
+        appendSpike(file, 4, {6, 6, 6, 6}, 5, false);
+        appendSpike(file, 5, {1, 3, 5, 7}, 2, true, 1);
+        appendSpike(file, 6, {-3, 0, 3, 0}, 3);
+        if (!file.finalize())
+            return out;
+        file.incrementChangeCounter();
+        if (atOnce) {
+            out.ok = file.setRecordUnits(changes);
+        } else {
+            out.ok = true;
+            for (size_t i = 0; i < changes.size() && out.ok; ++i)
+                out.ok = file.setRecordUnit(changes[i].index, changes[i].unit, changes[i].valid);
+        }
+        out.excluded = file.excludedCount();
+        file.close();
+        out.bytes = fileBytes(path());
+        for (const UnitRecord &u : channelUnits(Channel)->records())
+            out.units << (QVector<double>{double(u.unitNumber), double(u.waveforms)} + toDoubles(u.mean)
+                          + toDoubles(u.deviation));
+        return out;
+    };
+    const Outcome one = edit(false);
+    const Outcome all = edit(true);
+    QCOMPARE(one.ok, succeeds);
+    QCOMPARE(all.ok, succeeds);
+    QVERIFY(!one.bytes.isEmpty());
+    QVERIFY(all.bytes == one.bytes);
+    QCOMPARE(all.excluded, one.excluded);
+    QCOMPARE(all.units, one.units);
 }
 
 void TestSdFile::realign_data()
