@@ -53,19 +53,21 @@ class TestDataSaver : public QObject
         DataSaver *saver = m_files->createSaver(paths);
         if (!saver)
             return QStringLiteral("no saver");
-        QSignalSpy finished(saver, &DataSaver::finished);
+        // The job emits finished() on its pool thread; it reaches this thread
+        // queued, behind the errors it reported before it.
+        bool ended = false;
+        QObject receiver;
+        connect(saver, &DataSaver::finished, &receiver, [&ended] { ended = true; }, Qt::QueuedConnection);
         QSignalSpy errors(m_files, &FileInterface::error);
         if (cancelFirst)
             saver->cancel();
         QThreadPool::globalInstance()->start(saver, 5);
-        // The job may end before the wait begins, and wait() counts only
-        // emissions made while it waits.
         QElapsedTimer waited;
         waited.start();
-        while (finished.isEmpty()) {
+        while (!ended) {
             if (waited.elapsed() > 30000)
                 return QStringLiteral("no end");
-            finished.wait(50);
+            QTest::qWait(20);
         }
         QCoreApplication::processEvents();
         return errors.isEmpty() ? QString() : errors.first().at(1).toString();
