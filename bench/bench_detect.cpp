@@ -104,19 +104,17 @@ SliceTimes timeSliceWindow(const FilterParameters &parameters, const std::vector
     next(0);
     SignalEnergyTransform energy;
     energy.setup(EnergyParameters{1, 10});
-    std::vector<double> values(size_t(n), 0.0);
+    EnergyDataAccum trace;
+    QVector<double> &values = trace.values();
+    values = QVector<double>(int(n));
     energy.process(n, work.data(), values.data());
     double energyLo = 0, energyHi = 0;
-    valuesMinMax(values.data(), n, energyLo, energyHi);  // the automatic energy threshold
-    EnergyDataAccum trace;
-    trace.values() = QVector<double>(values.begin(), values.end());
+    valuesMinMax(values.constData(), n, energyLo, energyHi);  // the automatic energy threshold
     next(1);
-    for (double &v : values)
-        v = signedLogScale(v);
-    next(2);
+    next(2);  // the log scaling happens in the accumulator
     AccumulatorPeakHeights<double> energyPeaks;
     energyPeaks.setup(makeEnergyHistogramRange(lo, hi, false));
-    energyPeaks.accumulate(n, values.data());
+    energyPeaks.accumulateSignedLog(n, values.constData());
     const HistogramDataAccum energyHistogram = energyPeaks.statistics();
     next(3);
     QVector<qint32> spectrum;

@@ -29,6 +29,43 @@ HistogramRange makeEnergyHistogramRange(qint32 sampleMin, qint32 sampleMax, bool
     return range;
 }
 
+namespace {
+
+// Magnitudes whose logarithms are finite and far from the ends of the double range.
+constexpr double smallMagnitude = 1e-300;
+constexpr double largeMagnitude = 1e300;
+// Neighbours whose magnitudes differ by more than this ratio have logarithms at least
+// 1e-9 apart, some thousand times the largest rounding error of log (one unit in the
+// last place, below 1.2e-13 for these magnitudes) and of the scaling by 1000 after it.
+constexpr double apartRatio = 1.0 + 1e-9;
+
+// Whether signedLogScale(next) - signedLogScale(previous) > 0, exactly as computed
+// from the two logarithms. Between values of one sign clearly apart the logarithm
+// keeps their order (it rises with the value for positives and, negated, for
+// negatives too); equal values have equal logarithms. The rest (zeros, signs that
+// differ, near ties, non-finite and extreme values) takes the logarithms.
+inline bool signedLogRises(double next, double previous)
+{
+    const double a = std::fabs(next);
+    const double b = std::fabs(previous);
+    if (a >= smallMagnitude && a <= largeMagnitude && b >= smallMagnitude && b <= largeMagnitude
+        && std::signbit(next) == std::signbit(previous)) {
+        if (a > b * apartRatio)
+            return !std::signbit(next);
+        if (b > a * apartRatio)
+            return std::signbit(next);
+    }
+    if (next == previous)
+        return false;
+    return signedLogScale(next) - signedLogScale(previous) > 0;
+}
+
+// Turning points are collected per chunk of samples and counted after it, which
+// keeps the search free of branches on the data.
+constexpr int turningChunk = 4096;
+
+} // namespace
+
 template <typename T>
 void AccumulatorPeakHeights<T>::setup(const HistogramRange &range)
 {
@@ -38,16 +75,40 @@ void AccumulatorPeakHeights<T>::setup(const HistogramRange &range)
     m_binWidth = bins > 0 ? (double(range.maximum) - double(range.minimum) + 1.0) / bins : 1.0;
     m_counts.fill(0, bins);
     m_histogram = HistogramDataAccum();
+    m_sampleBins.clear();
+    if (std::is_same<T, qint16>::value && bins > 0)
+        buildSampleBins();
+}
+
+template <typename T>
+void AccumulatorPeakHeights<T>::buildSampleBins()
+{
+    // A value below the range falls into bin 0 and one above it into the last bin,
+    // like the neighbour just outside the range, so samples are clamped into
+    // [minimum - 1, maximum + 1] and only those values need an entry.
+    m_tableLow = qint32(qBound<qint64>(-32768, qint64(m_range.minimum) - 1, 32767));
+    m_tableHigh = qint32(qBound<qint64>(-32768, qint64(m_range.maximum) + 1, 32767));
+    if (m_tableHigh < m_tableLow)
+        m_tableHigh = m_tableLow;
+    m_sampleBins.resize(size_t(m_tableHigh - m_tableLow + 1));
+    for (qint32 v = m_tableLow; v <= m_tableHigh; ++v)
+        m_sampleBins[size_t(v - m_tableLow)] = binOf(double(v));
 }
 
 template <typename T>
 int AccumulatorPeakHeights<T>::binOf(double value) const
 {
-    const double bin = std::ceil((value - m_range.minimum) / m_binWidth);
-    if (!(bin > 0))
-        return 0;  // also minus infinity
+    // The bin is ceil(q), bounded to the bins. ceil(q) > 0 exactly when q > 0 and
+    // ceil(q) >= last exactly when q > last - 1; in between, q fits an int and its
+    // ceiling is taken by truncation (std::ceil is a library call without SSE4.1).
+    const double q = (value - m_range.minimum) / m_binWidth;
+    if (!(q > 0))
+        return 0;  // also minus infinity and NaN
     const int last = m_counts.size() - 1;
-    return bin >= last ? last : int(bin);
+    if (q > double(last) - 1.0)
+        return last;
+    const int truncated = int(q);
+    return double(truncated) < q ? truncated + 1 : truncated;
 }
 
 template <typename T>
@@ -64,6 +125,74 @@ void AccumulatorPeakHeights<T>::accumulate(qint64 count, const T *values)
         if (next != rising && !std::isnan(double(values[i])))
             ++counts[binOf(double(values[i]))];
         rising = next;
+    }
+}
+
+template <>
+void AccumulatorPeakHeights<qint16>::accumulate(qint64 count, const qint16 *values)
+{
+    if (m_counts.isEmpty() || count < 3)
+        return;
+    qint64 *counts = m_counts.data();
+    const qint32 *table = m_sampleBins.data();
+    const qint32 low = m_tableLow;
+    const qint32 high = m_tableHigh;
+    qint32 bins[turningChunk];
+    bool rising = values[1] > values[0];
+    for (qint64 begin = 1; begin + 1 < count; begin += turningChunk) {
+        const qint64 end = qMin(begin + turningChunk, count - 1);
+        int found = 0;
+        for (qint64 i = begin; i < end; ++i) {
+            const bool next = values[i + 1] > values[i];
+            bins[found] = table[qBound(low, qint32(values[i]), high) - low];
+            found += next != rising;
+            rising = next;
+        }
+        for (int k = 0; k < found; ++k)
+            ++counts[bins[k]];
+    }
+}
+
+template <typename T>
+void AccumulatorPeakHeights<T>::accumulateSignedLog(qint64 count, const T *values)
+{
+    if (m_counts.isEmpty() || count < 3)
+        return;
+    qint64 *counts = m_counts.data();
+    // Per chunk: whether each value rises to the next one (2 where only the
+    // logarithms can tell), then the turning points, then their bins.
+    quint8 rises[turningChunk + 1];
+    qint32 turning[turningChunk];
+    bool rising = signedLogRises(double(values[1]), double(values[0]));
+    for (qint64 begin = 1; begin + 1 < count; begin += turningChunk) {
+        const qint64 end = qMin(begin + turningChunk, count - 1);
+        const int length = int(end - begin);
+        const T *v = values + begin;
+        for (int k = 0; k < length; ++k) {
+            const double next = double(v[k + 1]);
+            const double here = double(v[k]);
+            const double a = std::fabs(next);
+            const double b = std::fabs(here);
+            // Bitwise, not short-circuit, operators keep this loop free of branches.
+            const int clear = (a >= smallMagnitude) & (a <= largeMagnitude) & (b >= smallMagnitude)
+                              & (b <= largeMagnitude) & ((next < 0) == (here < 0));
+            const int away = a > b * apartRatio;
+            const int toward = b > a * apartRatio;
+            const int decided = clear & (away | toward);
+            rises[k] = quint8(decided ? away ^ int(next < 0) : 2);
+        }
+        int found = 0;
+        for (int k = 0; k < length; ++k) {
+            const bool next = rises[k] < 2 ? rises[k] != 0 : signedLogRises(double(v[k + 1]), double(v[k]));
+            turning[found] = k;
+            found += next != rising;
+            rising = next;
+        }
+        for (int t = 0; t < found; ++t) {
+            const double scaled = signedLogScale(double(v[turning[t]]));
+            if (!std::isnan(scaled))
+                ++counts[binOf(scaled)];
+        }
     }
 }
 
