@@ -108,7 +108,7 @@ int AccumulatorPeakHeights<T>::binOf(double value) const
     if (q > double(last) - 1.0)
         return last;
     const int truncated = int(q);
-    return double(truncated) < q ? truncated + 1 : truncated;
+    return truncated + int(double(truncated) < q);
 }
 
 template <typename T>
@@ -161,7 +161,9 @@ void AccumulatorPeakHeights<T>::accumulateSignedLog(qint64 count, const T *value
     qint64 *counts = m_counts.data();
     // Per chunk: whether each value rises to the next one (2 where only the
     // logarithms can tell), then the turning points, then their bins.
-    quint8 rises[turningChunk + 1];
+    // 64-bit flags, as wide as the doubles they come from, let the first loop run in
+    // vector registers.
+    qint64 rises[turningChunk];
     qint32 turning[turningChunk];
     bool rising = signedLogRises(double(values[1]), double(values[0]));
     for (qint64 begin = 1; begin + 1 < count; begin += turningChunk) {
@@ -174,12 +176,13 @@ void AccumulatorPeakHeights<T>::accumulateSignedLog(qint64 count, const T *value
             const double a = std::fabs(next);
             const double b = std::fabs(here);
             // Bitwise, not short-circuit, operators keep this loop free of branches.
-            const int clear = (a >= smallMagnitude) & (a <= largeMagnitude) & (b >= smallMagnitude)
-                              & (b <= largeMagnitude) & ((next < 0) == (here < 0));
-            const int away = a > b * apartRatio;
-            const int toward = b > a * apartRatio;
-            const int decided = clear & (away | toward);
-            rises[k] = quint8(decided ? away ^ int(next < 0) : 2);
+            const qint64 clear = qint64(a >= smallMagnitude) & qint64(a <= largeMagnitude)
+                                 & qint64(b >= smallMagnitude) & qint64(b <= largeMagnitude)
+                                 & qint64((next < 0) == (here < 0));
+            const qint64 away = a > b * apartRatio;
+            const qint64 toward = b > a * apartRatio;
+            const qint64 decided = clear & (away | toward);
+            rises[k] = decided ? away ^ qint64(next < 0) : 2;
         }
         int found = 0;
         for (int k = 0; k < length; ++k) {
