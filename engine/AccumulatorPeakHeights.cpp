@@ -5,6 +5,10 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 HistogramRange makePeakHeightHistogramRange(qint32 sampleMin, qint32 sampleMax)
 {
     const qint32 m = qMax(qAbs(sampleMin), qAbs(sampleMax));
@@ -63,6 +67,54 @@ inline bool signedLogRises(double next, double previous)
 // Turning points are collected per chunk of samples and counted after it, which
 // keeps the search free of branches on the data.
 constexpr int turningChunk = 4096;
+
+// rises[k] = 1 when signedLogScale(v[k + 1]) - signedLogScale(v[k]) > 0 is sure to
+// hold and 0 when it is sure not to, by the test of signedLogRises; 2 where only the
+// logarithms can tell. Two values of v are read beyond each of the length entries.
+template <typename T>
+void markRises(const T *v, int length, qint64 *rises)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    if (std::is_same<T, double>::value) {
+        const double *d = reinterpret_cast<const double *>(v);
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+        const __m128d small = _mm_set1_pd(smallMagnitude);
+        const __m128d large = _mm_set1_pd(largeMagnitude);
+        const __m128d ratio = _mm_set1_pd(apartRatio);
+        const __m128d zero = _mm_setzero_pd();
+        const __m128i one = _mm_set1_epi64x(1);
+        const __m128i two = _mm_set1_epi64x(2);
+        for (; k + 2 <= length; k += 2) {
+            const __m128d next = _mm_loadu_pd(d + k + 1);
+            const __m128d here = _mm_loadu_pd(d + k);
+            const __m128d a = _mm_and_pd(next, magnitude);
+            const __m128d b = _mm_and_pd(here, magnitude);
+            const __m128d inRange = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(a, small), _mm_cmple_pd(a, large)),
+                                               _mm_and_pd(_mm_cmpge_pd(b, small), _mm_cmple_pd(b, large)));
+            const __m128d nextNegative = _mm_cmplt_pd(next, zero);
+            const __m128d clear = _mm_andnot_pd(_mm_xor_pd(nextNegative, _mm_cmplt_pd(here, zero)), inRange);
+            const __m128d away = _mm_cmpgt_pd(a, _mm_mul_pd(b, ratio));
+            const __m128d toward = _mm_cmpgt_pd(b, _mm_mul_pd(a, ratio));
+            const __m128i decided = _mm_castpd_si128(_mm_and_pd(clear, _mm_or_pd(away, toward)));
+            const __m128i rise = _mm_and_si128(_mm_castpd_si128(_mm_xor_pd(away, nextNegative)), one);
+            const __m128i flag = _mm_or_si128(_mm_and_si128(decided, rise), _mm_andnot_si128(decided, two));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(rises + k), flag);
+        }
+    }
+#endif
+    for (; k < length; ++k) {
+        const double next = double(v[k + 1]);
+        const double here = double(v[k]);
+        const double a = std::fabs(next);
+        const double b = std::fabs(here);
+        const bool clear = a >= smallMagnitude && a <= largeMagnitude && b >= smallMagnitude
+                           && b <= largeMagnitude && (next < 0) == (here < 0);
+        const bool away = a > b * apartRatio;
+        const bool toward = b > a * apartRatio;
+        rises[k] = clear && (away || toward) ? qint64(away != (next < 0)) : 2;
+    }
+}
 
 } // namespace
 
@@ -161,29 +213,19 @@ void AccumulatorPeakHeights<T>::accumulateSignedLog(qint64 count, const T *value
     qint64 *counts = m_counts.data();
     // Per chunk: whether each value rises to the next one (2 where only the
     // logarithms can tell), then the turning points, then their bins.
-    // 64-bit flags, as wide as the doubles they come from, let the first loop run in
-    // vector registers.
-    qint64 rises[turningChunk];
-    qint32 turning[turningChunk];
+    // Working arrays of one chunk, kept off the stack of the pool thread.
+    std::vector<qint64> risesChunk(turningChunk);
+    std::vector<qint32> turningChunkIndices(turningChunk);
+    std::vector<double> scaledChunk(turningChunk);
+    qint64 *rises = risesChunk.data();
+    qint32 *turning = turningChunkIndices.data();
+    double *scaled = scaledChunk.data();
     bool rising = signedLogRises(double(values[1]), double(values[0]));
     for (qint64 begin = 1; begin + 1 < count; begin += turningChunk) {
         const qint64 end = qMin(begin + turningChunk, count - 1);
         const int length = int(end - begin);
         const T *v = values + begin;
-        for (int k = 0; k < length; ++k) {
-            const double next = double(v[k + 1]);
-            const double here = double(v[k]);
-            const double a = std::fabs(next);
-            const double b = std::fabs(here);
-            // Bitwise, not short-circuit, operators keep this loop free of branches.
-            const qint64 clear = qint64(a >= smallMagnitude) & qint64(a <= largeMagnitude)
-                                 & qint64(b >= smallMagnitude) & qint64(b <= largeMagnitude)
-                                 & qint64((next < 0) == (here < 0));
-            const qint64 away = a > b * apartRatio;
-            const qint64 toward = b > a * apartRatio;
-            const qint64 decided = clear & (away | toward);
-            rises[k] = decided ? away ^ qint64(next < 0) : 2;
-        }
+        markRises(v, length, rises);
         int found = 0;
         for (int k = 0; k < length; ++k) {
             const bool next = rises[k] < 2 ? rises[k] != 0 : signedLogRises(double(v[k + 1]), double(v[k]));
@@ -191,11 +233,11 @@ void AccumulatorPeakHeights<T>::accumulateSignedLog(qint64 count, const T *value
             found += next != rising;
             rising = next;
         }
-        for (int t = 0; t < found; ++t) {
-            const double scaled = signedLogScale(double(v[turning[t]]));
-            if (!std::isnan(scaled))
-                ++counts[binOf(scaled)];
-        }
+        // The logarithms first, then their bins: apart, neither waits for the other.
+        for (int t = 0; t < found; ++t)
+            scaled[t] = signedLogScale(double(v[turning[t]]));
+        for (int t = 0; t < found; ++t)
+            counts[binOf(scaled[t])] += qint64(!std::isnan(scaled[t]));
     }
 }
 
