@@ -68,9 +68,9 @@ inline bool signedLogRises(double next, double previous)
 // keeps the search free of branches on the data.
 constexpr int turningChunk = 4096;
 
-// rises[k] = 1 when signedLogScale(v[k + 1]) - signedLogScale(v[k]) > 0 is sure to
-// hold and 0 when it is sure not to, by the test of signedLogRises; 2 where only the
-// logarithms can tell. Two values of v are read beyond each of the length entries.
+// rises[k], k < length: 1 when signedLogScale(v[k + 1]) - signedLogScale(v[k]) > 0
+// surely holds and 0 when it surely does not, by the test of signedLogRises; 2 where
+// only the logarithms can tell. Reads v[0] to v[length].
 template <typename T>
 void markRises(const T *v, int length, qint64 *rises)
 {
@@ -211,9 +211,8 @@ void AccumulatorPeakHeights<T>::accumulateSignedLog(qint64 count, const T *value
     if (m_counts.isEmpty() || count < 3)
         return;
     qint64 *counts = m_counts.data();
-    // Per chunk: whether each value rises to the next one (2 where only the
-    // logarithms can tell), then the turning points, then their bins.
-    // Working arrays of one chunk, kept off the stack of the pool thread.
+    // Per chunk: whether each value rises to the next one, then the turning points,
+    // then their bins. The chunk's working arrays are kept off the pool thread's stack.
     std::vector<qint64> risesChunk(turningChunk);
     std::vector<qint32> turningChunkIndices(turningChunk);
     std::vector<double> scaledChunk(turningChunk);
