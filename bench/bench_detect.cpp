@@ -7,14 +7,19 @@
 // copied before each run, so both time only the processing.
 //
 // Then the display data of one default time-slice window (3,600,000 samples):
-// filter, signal energy, both peak-height histograms and the spectrum, the stages
-// of a time slice without its file read, against filtering the window alone.
+// filter, signal energy, both peak-height histograms, the spectrum and the automatic
+// thresholds, the stages of a time slice without its file read, against filtering
+// the window alone: the median of repeated windows, and the process's first window
+// apart (it pays for fresh memory, which on a virtual machine can cost more than
+// the computation).
 //
 // Usage: bench_detect [--save PATH]   PATH receives the samples as 16-bit
 // little-endian values, for bench/detect_reference.py.
+//        bench_detect --slice       the time-slice window only.
 
 #include "engine/AccumulatorExtractWaveforms.h"
 #include "engine/AccumulatorPeakHeights.h"
+#include "engine/BlockStatistics.h"
 #include "engine/SignalEnergyTransform.h"
 #include "engine/WindowSpectrum.h"
 #include "model/NumericHelpers.h"
@@ -23,6 +28,7 @@
 #include "engine/TimeScan.h"
 #include "bench/BenchChannel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -54,33 +60,42 @@ double seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-void timeSliceWindow(const FilterParameters &parameters)
+struct SliceTimes
 {
-    const int n = 3600000;
-    BenchChannel channel(sampleRate);
-    std::vector<qint16> source(size_t(n), 0), work;
-    channel.next(source.data(), n);
+    double filterOnly = 0.0;
+    double slice = 0.0;
+    double stage[5] = {};
+    qint32 peakMean = 0, energyMean = 0;
+    int spectrumValues = 0;
+};
 
-    work = source;
+// One window through the stages of the job, each allocating its results as the job
+// does, so that a first window pays for fresh memory and later ones show the steady
+// state of a program that keeps showing windows.
+SliceTimes timeSliceWindow(const FilterParameters &parameters, const std::vector<qint16> &source)
+{
+    const qint64 n = qint64(source.size());
+    SliceTimes t;
+    std::vector<qint16> work = source;
     HighPassFilter alone;
     alone.setup(parameters);
     auto begin = std::chrono::steady_clock::now();
     alone.process(work.data(), n);
-    const double filterSeconds = seconds(std::chrono::steady_clock::now() - begin);
+    t.filterOnly = seconds(std::chrono::steady_clock::now() - begin);
 
     work = source;
     begin = std::chrono::steady_clock::now();
     HighPassFilter filter;
     filter.setup(parameters);
     filter.process(work.data(), n);
-    double stage[5] = {};
     auto lap = std::chrono::steady_clock::now();
     auto next = [&](int k) {
         const auto now = std::chrono::steady_clock::now();
-        stage[k] = seconds(now - lap);
+        t.stage[k] = seconds(now - lap);
         lap = now;
     };
-    qint16 lo = 0, hi = 0;
+    qint16 lo = 0, hi = 0, blockLo = 0, blockHi = 0;
+    blockMinMax(work.data(), n, blockLo, blockHi);  // the automatic thresholds
     sampleMinMax(work.data(), n, lo, hi);
     AccumulatorPeakHeights<qint16> peaks;
     peaks.setup(makePeakHeightHistogramRange(lo, hi));
@@ -89,27 +104,71 @@ void timeSliceWindow(const FilterParameters &parameters)
     next(0);
     SignalEnergyTransform energy;
     energy.setup(EnergyParameters{1, 10});
-    std::vector<double> values(size_t(n), 0.0);
+    EnergyDataAccum trace;
+    QVector<double> &values = trace.values();
+    values = QVector<double>(int(n));
     energy.process(n, work.data(), values.data());
+    double energyLo = 0, energyHi = 0;
+    valuesMinMax(values.constData(), n, energyLo, energyHi);  // the automatic energy threshold
     next(1);
-    for (double &v : values)
-        v = signedLogScale(v);
-    next(2);
+    next(2);  // the log scaling happens in the accumulator
     AccumulatorPeakHeights<double> energyPeaks;
     energyPeaks.setup(makeEnergyHistogramRange(lo, hi, false));
-    energyPeaks.accumulate(n, values.data());
+    energyPeaks.accumulateSignedLog(n, values.constData());
     const HistogramDataAccum energyHistogram = energyPeaks.statistics();
     next(3);
     QVector<qint32> spectrum;
     computeSpectrum(work.data(), n, spectrum);
     next(4);
-    const double sliceSeconds = seconds(std::chrono::steady_clock::now() - begin);
+    t.slice = seconds(std::chrono::steady_clock::now() - begin);
+    t.peakMean = peakHistogram.statistics()[0];
+    t.energyMean = energyHistogram.statistics()[0];
+    t.spectrumValues = spectrum.size();
+    return t;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The default window (3,600,000 samples), first cold, then repeated.
+void timeSlices(const FilterParameters &parameters)
+{
+    const int n = 3600000;
+    const int repeats = 9;
+    BenchChannel channel(sampleRate);
+    std::vector<qint16> source(size_t(n), 0);
+    channel.next(source.data(), n);
+
+    const SliceTimes first = timeSliceWindow(parameters, source);
+    std::vector<SliceTimes> runs;
+    for (int r = 0; r < repeats; ++r)
+        runs.push_back(timeSliceWindow(parameters, source));
+    auto medianOf = [&](auto field) {
+        std::vector<double> v;
+        for (const SliceTimes &t : runs)
+            v.push_back(field(t));
+        return median(v);
+    };
+    const double slice = medianOf([](const SliceTimes &t) { return t.slice; });
+    const double filterOnly = medianOf([](const SliceTimes &t) { return t.filterOnly; });
+    const double ratio = medianOf([](const SliceTimes &t) { return t.slice / t.filterOnly; });
     std::printf("time_slice samples=%d seconds=%.4f filter_only seconds=%.4f ratio=%.2f "
-                "(peak mean %d, energy mean %d, %d spectrum values)\n",
-                n, sliceSeconds, filterSeconds, sliceSeconds / filterSeconds, peakHistogram.statistics()[0],
-                energyHistogram.statistics()[0], spectrum.size());
+                "(median of %d windows; peak mean %d, energy mean %d, %d spectrum values)\n",
+                n, slice, filterOnly, ratio, repeats, first.peakMean, first.energyMean, first.spectrumValues);
     std::printf("time_slice stages: peaks %.4f energy %.4f log %.4f energy_peaks %.4f spectrum %.4f\n",
-                stage[0], stage[1], stage[2], stage[3], stage[4]);
+                medianOf([](const SliceTimes &t) { return t.stage[0]; }),
+                medianOf([](const SliceTimes &t) { return t.stage[1]; }),
+                medianOf([](const SliceTimes &t) { return t.stage[2]; }),
+                medianOf([](const SliceTimes &t) { return t.stage[3]; }),
+                medianOf([](const SliceTimes &t) { return t.stage[4]; }));
+    std::printf("time_slice_first seconds=%.4f filter_only seconds=%.4f ratio=%.2f "
+                "(first window of the process, fresh memory)\n",
+                first.slice, first.filterOnly, first.slice / first.filterOnly);
+    std::printf("time_slice_first stages: peaks %.4f energy %.4f log %.4f energy_peaks %.4f spectrum %.4f\n",
+                first.stage[0], first.stage[1], first.stage[2], first.stage[3], first.stage[4]);
 }
 
 } // namespace
@@ -125,6 +184,10 @@ int main(int argc, char **argv)
     parameters.order = 4;
     parameters.cutoff = 250;
     parameters.sampleRate = int(sampleRate);
+    if (argc == 2 && std::strcmp(argv[1], "--slice") == 0) {
+        timeSlices(parameters);
+        return 0;
+    }
     HighPassFilter detectFilter, aloneFilter;
     detectFilter.setup(parameters);
     aloneFilter.setup(parameters);
@@ -173,6 +236,6 @@ int main(int argc, char **argv)
                 static_cast<long long>(totalSamples), filterSeconds, totalSamples / filterSeconds / 1e6,
                 static_cast<long long>(filterChecksum));
     std::printf("detect/filter time ratio=%.2f\n", detectSeconds / filterSeconds);
-    timeSliceWindow(parameters);
+    timeSlices(parameters);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <QVector>
 #include <QtGlobal>
+#include <vector>
 
 // The value range and bin count of a histogram.
 struct HistogramRange
@@ -40,6 +41,10 @@ public:
     void setup(const HistogramRange &range);
     // Adds the turning points of count values; call once per window.
     void accumulate(qint64 count, const T *values);
+    // The same as accumulate over signedLogScale(values[i]) (the log-scaled signal
+    // energy), without scaling every value: the logarithm is taken only where the
+    // order of two neighbours could depend on its rounding, and at turning points.
+    void accumulateSignedLog(qint64 count, const T *values);
     // Fills the histogram's values and its statistics {mean, deviation, minimum,
     // maximum, bin count}: mean and deviation of the bin centres weighted by the
     // counts, each truncated to an integer (the deviation around the integer mean);
@@ -52,10 +57,17 @@ public:
 
 private:
     int binOf(double value) const;
+    // 16-bit samples only: the bin of every sample value in [m_tableLow, m_tableHigh],
+    // one beyond the range on either side, so that clamping a sample into the table
+    // keeps its bin.
+    void buildSampleBins();
 
     HistogramRange m_range;
     double m_binWidth = 1.0;
     qint32 m_mean = 0;
     QVector<qint64> m_counts;
+    std::vector<qint32> m_sampleBins;
+    qint32 m_tableLow = 0;
+    qint32 m_tableHigh = 0;
     HistogramDataAccum m_histogram;
 };

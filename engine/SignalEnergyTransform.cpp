@@ -19,6 +19,12 @@ struct Stream
     }
 };
 
+void divideAll(double* values, qint64 count, double divisor)
+{
+    for (qint64 i = 0; i < count; ++i)
+        values[i] /= divisor;
+}
+
 } // namespace
 
 void SignalEnergyTransform::setup(const EnergyParameters& parameters)
@@ -37,6 +43,10 @@ void SignalEnergyTransform::process(qint64 count, const qint16* samples, double*
     const qint64 W = m_windowLength;
     const Stream x{m_history.data(), W, samples};
 
+    // Each loop leaves the window sum in output[i] and one pass divides them all
+    // afterwards (a division per sample inside the loops would bound their speed;
+    // on their own the divisions run in vector registers). Negating the sum before
+    // the division gives the same value as negating the energy after it.
     if (m_type == 1 || m_type == 3) {
         if (W == 0)
             return;
@@ -50,18 +60,36 @@ void SignalEnergyTransform::process(qint64 count, const qint16* samples, double*
             sum += x(k);
         }
         const bool signedEnergy = m_type == 3;
-        for (qint64 i = 0; i < count; ++i) {
+        // The first L windows reach back into the history.
+        const qint64 head = std::min(count, L);
+        for (qint64 i = 0; i < head; ++i) {
             const qint64 in = samples[i];
             squares += in * in;
             sum += in;
             if (i > 0) {
-                const qint64 out = i >= L ? samples[i - L] : x(i - L);
+                const qint64 out = x(i - L);
                 squares -= out * out;
                 sum -= out;
             }
-            const double energy = double(squares) / double(W);
-            output[i] = (signedEnergy && sum < 0) ? -energy : energy;
+            output[i] = (signedEnergy && sum < 0) ? -double(squares) : double(squares);
         }
+        if (signedEnergy) {
+            for (qint64 i = head; i < count; ++i) {
+                const qint64 in = samples[i];
+                const qint64 out = samples[i - L];
+                squares += in * in - out * out;
+                sum += in - out;
+                output[i] = sum < 0 ? -double(squares) : double(squares);
+            }
+        } else {
+            for (qint64 i = head; i < count; ++i) {
+                const qint64 in = samples[i];
+                const qint64 out = samples[i - L];
+                squares += in * in - out * out;
+                output[i] = double(squares);
+            }
+        }
+        divideAll(output, count, double(W));
     } else if (m_type == 2) {
         if (W < 2)
             return;
@@ -77,15 +105,31 @@ void SignalEnergyTransform::process(qint64 count, const qint16* samples, double*
                 return qint64(samples[k]) * samples[k] - qint64(samples[k - 1]) * samples[k + 1];
             return x(k) * x(k) - x(k - 1) * x(k + 1);
         };
+        auto inner = [&](qint64 k) -> qint64 {
+            return qint64(samples[k]) * samples[k] - qint64(samples[k - 1]) * samples[k + 1];
+        };
         qint64 sum = 0;
         for (qint64 k = -2 * c; k < 0; ++k)
             sum += psi(k);
-        for (qint64 i = 0; i < count; ++i) {
+        // Between the windows that reach the history or sample 0 and the block's last
+        // sample, both ends of the window are inner samples.
+        const qint64 head = std::min(count, L + 1);
+        const qint64 tail = std::max(head, count - 1);
+        for (qint64 i = 0; i < head; ++i) {
             sum += psi(i);
             if (i > 0)
                 sum -= psi(i - L);
-            output[i] = double(sum) / double(b);
+            output[i] = double(sum);
         }
+        for (qint64 i = head; i < tail; ++i) {
+            sum += inner(i) - inner(i - L);
+            output[i] = double(sum);
+        }
+        for (qint64 i = tail; i < count; ++i) {
+            sum += psi(i) - psi(i - L);
+            output[i] = double(sum);
+        }
+        divideAll(output, count, double(b));
     } else {
         return;
     }

@@ -85,25 +85,26 @@ void TimeSlice::doWork()
     // The channel's next request may start from here on.
 
     if (isRequested(OpEnergy) && m_energyActive) {
-        std::vector<double> energy;
+        // The energy is computed straight into the trace that is delivered. The
+        // sizing constructor allocates exactly n values (fill() would round a window
+        // of 3.6 M values up to 32 MiB, which the C library then maps afresh, and
+        // faults in page by page, for every window instead of reusing the last one's).
+        EnergyDataAccum trace;
+        QVector<double> &energy = trace.values();
         try {
-            energy.assign(size_t(n), 0.0);
+            energy = QVector<double>(int(n));
         } catch (const std::bad_alloc &) {
             energy.clear();
         }
-        if (!energy.empty()) {
+        if (!energy.isEmpty()) {
             m_energy.process(n, samples.constData(), energy.data());
             const int type = column(ColSe).toInt();
-            autoEnergyThreshold(energy.data(), n);
-            EnergyDataAccum trace;
-            trace.values() = QVector<double>(energy.begin(), energy.end());
+            autoEnergyThreshold(energy.constData(), n);
             AccumulatorPeakHeights<double> energyPeaks;
             energyPeaks.setup(makeEnergyHistogramRange(sampleMin, sampleMax, type == 3));
             // The histogram counts the log-scaled energy; 0 becomes minus infinity,
             // which the accumulator puts into its first bin.
-            for (double &v : energy)
-                v = signedLogScale(v);
-            energyPeaks.accumulate(n, energy.data());
+            energyPeaks.accumulateSignedLog(n, energy.constData());
             model->deliverEnergy(row, trace, sessionGeneration());
             model->deliverHistogram(WaveformEnergyHistogram, row, energyPeaks.statistics(), sessionGeneration());
         }

@@ -37,15 +37,16 @@ double euclideanDistance(const arma::vec &a, const arma::vec &b)
 
 void sampleMinMax(const qint16 *samples, qint64 count, qint16 &min, qint16 &max)
 {
-    min = 32767;
-    max = -32767;
+    // Locals and std::min/std::max, not compare-and-store through the references,
+    // let the loop run in vector registers.
+    qint16 lo = 32767;
+    qint16 hi = -32767;
     for (qint64 i = 0; i < count; ++i) {
-        const qint16 v = samples[i];
-        if (v < min)
-            min = v;
-        if (v > max)
-            max = v;
+        lo = std::min(lo, samples[i]);
+        hi = std::max(hi, samples[i]);
     }
+    min = lo;
+    max = hi;
 }
 
 QString formatMilliseconds(double milliseconds)

@@ -70,6 +70,11 @@ private slots:
         QTest::newRow("empty keeps start values") << QVector<qint16>{} << 32767 << -32767;
         QTest::newRow("-32768 lowers min") << QVector<qint16>{-32768, 0} << -32768 << 0;
         QTest::newRow("only -32768 leaves max at -32767") << QVector<qint16>{-32768} << -32768 << -32767;
+        QVector<qint16> many(1001, 12);
+        many[700] = -32768;
+        many[3] = 31000;
+        QTest::newRow("many samples") << many << -32768 << 31000;
+        QTest::newRow("many at -32768 leave max at -32767") << QVector<qint16>(1001, -32768) << -32768 << -32767;
         QTest::newRow("extremes") << QVector<qint16>{32767, -5, 7} << -5 << 32767;
     }
     void sampleMinMax()

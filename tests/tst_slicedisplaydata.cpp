@@ -2,10 +2,13 @@
 // statistics, and the spectrum, each against a direct computation.
 
 #include "engine/AccumulatorPeakHeights.h"
+#include "engine/SignalEnergyTransform.h"
 #include "engine/WindowSpectrum.h"
+#include "support/PlainHistogram.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -22,6 +25,29 @@ QVector<qint16> noise(int n, double sd, quint32 seed)
     return s;
 }
 
+// Every 16-bit value once as a turning point (a valley between two full-scale
+// peaks), in a shuffled order, followed by noise.
+QVector<qint16> everySampleValue()
+{
+    QVector<qint16> values(65536);
+    std::iota(values.begin(), values.end(), qint16(-32768));
+    std::shuffle(values.begin(), values.end(), std::mt19937(17));
+    QVector<qint16> s{32767};
+    for (qint16 v : values)
+        s << v << 32767;
+    s << -32768;
+    return s + noise(20000, 3000.0, 23);
+}
+
+QVector<double> energyOf(const QVector<qint16> &samples, int type, int width)
+{
+    SignalEnergyTransform transform;
+    transform.setup(EnergyParameters{type, width});
+    QVector<double> energy(samples.size());
+    transform.process(samples.size(), samples.constData(), energy.data());
+    return energy;
+}
+
 } // namespace
 
 class TestSliceDisplayData : public QObject
@@ -34,6 +60,10 @@ private slots:
     void countsStayExact();
     void degenerateHistograms();
     void energyHistogramTakesInfinities();
+    void everySampleValueBinnedByTheRule_data();
+    void everySampleValueBinnedByTheRule();
+    void signedLogCountsAsTheScaledValues_data();
+    void signedLogCountsAsTheScaledValues();
     void spectrumLengths_data();
     void spectrumLengths();
     void spectrumAgainstDirectTransform();
@@ -159,6 +189,108 @@ void TestSliceDisplayData::energyHistogramTakesInfinities()
     QCOMPARE(acc.counts()[0], qint64(1));
     QCOMPARE(acc.counts()[9], qint64(1));
     QCOMPARE(std::accumulate(acc.counts().begin(), acc.counts().end(), qint64(0)), qint64(2));
+}
+
+void TestSliceDisplayData::everySampleValueBinnedByTheRule_data()
+{
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("bins");
+    QTest::newRow("full scale, 2048 bins") << -32768 << 32768 << 2048;
+    QTest::newRow("1500, 2048 bins") << -1500 << 1500 << 2048;
+    QTest::newRow("900, one bin per value") << -900 << 900 << 1801;
+    QTest::newRow("zeros, one bin") << 0 << 0 << 1;
+    QTest::newRow("uneven width") << -100 << 57 << 13;
+    QTest::newRow("more bins than values") << 0 << 9 << 25;
+    QTest::newRow("beyond 16 bits") << -40000 << 40000 << 7;
+}
+
+// The peak heights take each sample's bin from a table; every 16-bit value must
+// land where the rule puts it, inside, below and above the range.
+void TestSliceDisplayData::everySampleValueBinnedByTheRule()
+{
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, bins);
+    const HistogramRange r{minimum, maximum, bins};
+    const QVector<qint16> s = everySampleValue();
+    AccumulatorPeakHeights<qint16> acc;
+    acc.setup(r);
+    acc.accumulate(s.size(), s.constData());
+    QCOMPARE(acc.counts(), plainTurningPointCounts(QVector<double>(s.begin(), s.end()), r));
+    // Each value once, plus the noise's turning points.
+    QVERIFY(std::accumulate(acc.counts().begin(), acc.counts().end(), qint64(0)) > 65536 + 10000);
+}
+
+void TestSliceDisplayData::signedLogCountsAsTheScaledValues_data()
+{
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<bool>("isSigned");
+    const QVector<qint16> s = noise(30000, 400.0, 31) + everySampleValue().mid(0, 20000);
+    QTest::newRow("signal energy") << energyOf(s, 1, 10) << false;
+    QTest::newRow("signal energy, width 1") << energyOf(s, 1, 1) << false;
+    QTest::newRow("non-linear energy") << energyOf(s, 2, 4) << true;
+    QTest::newRow("signed energy") << energyOf(s, 3, 7) << true;
+
+    // Neighbours closer than the logarithm can tell apart, or just far enough; every
+    // value also appears negated.
+    QVector<double> near;
+    for (double x : {1.0 / 3, 1.0, 7.25, 12345.6, 1e9, 4.2e-5}) {
+        const double up = std::nextafter(x, 2 * x);
+        for (double v : {x, up, x, up, up, x, x * (1 + 1e-10), x, x * (1 + 1e-9), x * (1 + 2e-9), x,
+                         x * (1 - 2e-9), x * (1 - 1e-9), x, x * 1.5, x})
+            near << v;
+    }
+    for (int k = 40000000; k < 40000040; ++k)
+        near << double(k % 7 ? k : k - 3) / 11.0;  // energies of width 11 at full scale
+    QVector<double> mirrored = near;
+    for (double v : near)
+        mirrored << -v;
+    QTest::newRow("near ties") << mirrored << true;
+
+    // Zeros and signs: 1000 ln|x| orders 0.5 above -0.5's mirror image, -1 and 1
+    // both scale to 0, zero to minus infinity.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    QTest::newRow("signs, zeros, extremes")
+        << QVector<double>{0.0, 0.5, -0.5, 0.5, -1.0, 1.0, -1.0, 0.0, -0.0, 0.0, 3.0, -0.0, -2.0, 2.0, -3.0,
+                           tiny, 2 * tiny, tiny, 1e-300, 9e-301, 1e-300, 1e300, 1.1e300, 1e300, 1e308, inf, 5.0,
+                           -inf, 5.0, inf, inf, 2.0, std::nan(""), 2.0, 3.0, std::nan(""), 1.0, 0.25, 1.0, -0.25,
+                           0.1, 1e-5}
+        << true;
+
+    // Magnitudes from 1e-6 to 1e12 with random signs.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> exponent(-6.0, 12.0);
+    QVector<double> random(20000);
+    for (double &v : random)
+        v = (rng() % 3 ? 1.0 : -1.0) * std::pow(10.0, exponent(rng));
+    QTest::newRow("random magnitudes") << random << true;
+}
+
+// The energy histogram takes logarithms only where the comparison of neighbours or a
+// turning point needs them; its counts must equal those of the scaled values.
+void TestSliceDisplayData::signedLogCountsAsTheScaledValues()
+{
+    QFETCH(QVector<double>, values);
+    QFETCH(bool, isSigned);
+    const HistogramRange r = makeEnergyHistogramRange(-32768, 32767, isSigned);
+    AccumulatorPeakHeights<double> acc;
+    acc.setup(r);
+    acc.accumulateSignedLog(values.size(), values.constData());
+    const QVector<qint64> expected = plainTurningPointCounts(plainSignedLogScaled(values), r);
+    QCOMPARE(acc.counts(), expected);
+    QVERIFY(std::count_if(expected.begin(), expected.end(), [](qint64 k) { return k > 0; }) >= 5);
+
+    // Chunks of the scan end anywhere: the same counts from every start.
+    for (int skip : {1, 2, 4095}) {
+        if (skip >= values.size())
+            continue;
+        AccumulatorPeakHeights<double> part;
+        part.setup(r);
+        part.accumulateSignedLog(values.size() - skip, values.constData() + skip);
+        QCOMPARE(part.counts(), plainTurningPointCounts(plainSignedLogScaled(values.mid(skip)), r));
+    }
 }
 
 void TestSliceDisplayData::spectrumLengths_data()

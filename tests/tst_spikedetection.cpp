@@ -117,6 +117,8 @@ private slots:
     void timestampBeyond32BitsStops();
     void blockStatistics_data();
     void blockStatistics();
+    void valuesMinMax_data();
+    void valuesMinMax();
 };
 
 void TestSpikeDetection::crossingsByHand_data()
@@ -342,6 +344,43 @@ void TestSpikeDetection::blockStatistics()
     blockMinMax(samples.constData(), samples.size(), min, max);
     QCOMPARE(autoThresholdSpan(min, max), span);
     QVERIFY(std::fabs(blockStandardDeviation(samples.constData(), samples.size()) - deviation) < 1e-6);
+}
+
+void TestSpikeDetection::valuesMinMax_data()
+{
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<bool>("minNegativeZero");
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const double big = std::numeric_limits<double>::max();
+    QTest::newRow("empty") << QVector<double>{} << big << -big << false;
+    QTest::newRow("only NaNs") << QVector<double>(9, nan) << big << -big << false;
+    QTest::newRow("NaNs skipped") << QVector<double>{nan, 3, nan, -2, 7, nan, 1, 0.5, nan} << -2.0 << 7.0 << false;
+    QTest::newRow("infinities in the tail")
+        << QVector<double>{1, 2, 3, 4, 5, 6, 7, 8, -inf, inf} << -inf << inf << false;
+    // 0.0 and -0.0 compare equal: the first one met stays.
+    QTest::newRow("zero before negative zero")
+        << QVector<double>{0.0, 5, 1, 2, -0.0, 3, 4, 6, 9} << 0.0 << 9.0 << false;
+    QTest::newRow("negative zero before zero")
+        << QVector<double>{5, -0.0, 2, 3, 0.0, 4, 1, 6, 9} << -0.0 << 9.0 << true;
+    QVector<double> many(1001);
+    for (int i = 0; i < many.size(); ++i)
+        many[i] = (i % 13) - 6.5;
+    many[700] = -100.25;
+    many[3] = 250.5;
+    QTest::newRow("many") << many << -100.25 << 250.5 << false;
+}
+
+void TestSpikeDetection::valuesMinMax()
+{
+    QFETCH(QVector<double>, values);
+    double min = 0, max = 0;
+    ::valuesMinMax(values.constData(), values.size(), min, max);
+    QTEST(min, "min");
+    QTEST(max, "max");
+    QTEST(bool(std::signbit(min)) && min == 0.0, "minNegativeZero");
 }
 
 QTEST_GUILESS_MAIN(TestSpikeDetection)

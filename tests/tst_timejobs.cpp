@@ -11,6 +11,7 @@
 #include "model/ProcessQ.h"
 #include "support/ChannelRows.h"
 #include "support/MemoryChannelFiles.h"
+#include "support/PlainHistogram.h"
 
 #include <QtTest>
 
@@ -430,6 +431,16 @@ void TestTimeJobs::sliceDisplayData()
         QCOMPARE(histograms.at(0).at(0).value<DisplayDataType>(), PeakHeightHistogram);
         QCOMPARE(histograms.at(1).at(0).value<DisplayDataType>(), WaveformEnergyHistogram);
         QCOMPARE(histograms.at(0).at(2).value<HistogramDataAccum>().statistics().size(), 5);
+        // Both histograms bin by the plain rule: the window's samples and its
+        // log-scaled energy.
+        const qint16 lo = *std::min_element(window.begin(), window.end());
+        const qint16 hi = *std::max_element(window.begin(), window.end());
+        QCOMPARE(histograms.at(0).at(2).value<HistogramDataAccum>().values(),
+                 plainHistogramValues(plainTurningPointCounts(QVector<double>(window.begin(), window.end()),
+                                                              makePeakHeightHistogramRange(lo, hi))));
+        QCOMPARE(histograms.at(1).at(2).value<HistogramDataAccum>().values(),
+                 plainHistogramValues(plainTurningPointCounts(plainSignedLogScaled(energy),
+                                                              makeEnergyHistogramRange(lo, hi, false))));
         QCOMPARE(spectra.count(), 1);
         QCOMPARE(spectra.first().at(1).value<FftDataAccum>().spectrum().size(), 8192);
     }
