@@ -126,9 +126,71 @@ bool SdFile::openIndex(bool keep)
 
 void SdFile::close()
 {
-    if (holdsLock())
+    if (holdsLock()) {
+        // A failed write stays recorded in m_appendFailed and lastError.
+        flushAppended();
         flushUnitStats();
+    }
+    // The block is only needed while the file is open for a writing pass.
+    std::vector<char>().swap(m_append);
+    m_appendUsed = 0;
     ChannelFileBase::close();
+}
+
+bool SdFile::seek(qint64 position)
+{
+    return flushAppended() && QFile::seek(position);
+}
+
+qint64 SdFile::pos() const
+{
+    return m_appendUsed > 0 ? m_appendFrom + m_appendUsed : QFile::pos();
+}
+
+qint64 SdFile::size() const
+{
+    const qint64 onDisk = QFile::size();
+    return m_appendUsed > 0 ? std::max(onDisk, m_appendFrom + m_appendUsed) : onDisk;
+}
+
+bool SdFile::flushAppended()
+{
+    if (m_appendUsed == 0)
+        return true;
+    const qint64 bytes = m_appendUsed;
+    // Records that cannot be written now cannot be written later either: the
+    // block is done with whatever happens.
+    m_appendUsed = 0;
+    // A block smaller than the file's own buffer would stop there, and a
+    // failure to write it out would go unseen when the file closes.
+    if (writeExactly(m_append.data(), bytes) && flushFileBuffer())
+        return true;
+    m_appendFailed = true;
+    return false;
+}
+
+bool SdFile::flushFileBuffer()
+{
+    if (flush())
+        return true;
+    return fail(QStringLiteral("Cannot write %1: %2").arg(fileName(), errorString()));
+}
+
+uchar *SdFile::appendSlot()
+{
+    const qint64 size = recordSize();
+    if (m_appendUsed + size > qint64(m_append.size())) {
+        if (!flushAppended())
+            return nullptr;
+        const qint64 capacity = std::max<qint64>(1, AppendBlockBytes / size) * size;
+        if (qint64(m_append.size()) != capacity)
+            m_append.assign(size_t(capacity), '\0');
+    }
+    if (m_appendUsed == 0)
+        m_appendFrom = QFile::pos();
+    uchar *slot = reinterpret_cast<uchar *>(m_append.data() + m_appendUsed);
+    m_appendUsed += size;
+    return slot;
 }
 
 void SdFile::flushUnitStats()
@@ -142,6 +204,9 @@ void SdFile::flushUnitStats()
 bool SdFile::openForWriting()
 {
     if (m_writingStarted) {
+        // Records of this pass were lost: appending more would leave a gap.
+        if (m_appendFailed)
+            return false;
         if (!open(QIODevice::ReadWrite))
             return false;
         if (!seekTo(m_writeSavedPosition)) {
@@ -152,8 +217,10 @@ bool SdFile::openForWriting()
     }
     if (!open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    // The file is empty now: no header of before may be written back.
+    // The file is empty now: no header of before may be written back, and
+    // no failed block of before is missing from it.
     m_headerTrusted = false;
+    m_appendFailed = false;
     m_writingStarted = true;
     m_writeSavedPosition = 0;
     setModelValue(ColSdFileInit, false);
@@ -172,6 +239,7 @@ bool SdFile::reset()
     m_headerTrusted = false;
     m_invalidRecords.clear();
     m_validityKnown = false;
+    m_appendFailed = false;
     return true;
 }
 
@@ -221,17 +289,20 @@ bool SdFile::appendSpike(SpikeRecord &record, const qint16 *samples, int byteCou
         return fail(QStringLiteral("A waveform of %1 bytes does not fit records of %2.")
                         .arg(byteCount)
                         .arg(m_waveformBytes));
-    if (m_recordBytes.size() != recordSize())
-        m_recordBytes = QByteArray(int(recordSize()), '\0');
+    if (!isWritable())
+        return fail(QStringLiteral("Cannot write %1: it is not open for writing.").arg(fileName()));
+    if (m_appendFailed)
+        return fail(QStringLiteral("Cannot append to %1: spikes before this one could not be written.")
+                        .arg(fileName()));
     const quint32 index = m_recordCount;
     record.spikeIndex = qint32(index);
     m_features->extractFeatures(samples, byteCount, record, samplingRate());
 
-    uchar *out = reinterpret_cast<uchar *>(m_recordBytes.data());
+    uchar *out = appendSlot();
+    if (!out)
+        return false;
     record.writeHeader(out);
     qToLittleEndian<qint16>(samples, byteCount / 2, out + SpikeRecord::HeaderSize);
-    if (!writeExactly(m_recordBytes.constData(), m_recordBytes.size()))
-        return false;
 
     ++m_recordCount;
     if (!record.valid) {
@@ -271,6 +342,9 @@ bool SdFile::finalize()
 {
     m_writingStarted = false;
     close();
+    // Spikes of the pass did not reach the file: it is not complete.
+    if (m_appendFailed)
+        return false;
     if (!open(QIODevice::ReadWrite))
         return false;
     setHeaderU32(24, m_recordCount);
@@ -618,8 +692,8 @@ bool SdFile::waveformMatrix(arma::mat &matrix)
     // Only the records the file holds whole; a record cut short is skipped.
     const qint64 size = recordSize();
     m_currentRecord = -1;
-    if ((openMode() & QIODevice::WriteOnly) && !flush())
-        return fail(QStringLiteral("Cannot write %1: %2").arg(fileName(), errorString()));
+    if ((openMode() & QIODevice::WriteOnly) && (!flushAppended() || !flushFileBuffer()))
+        return false;
     const quint32 total = quint32(std::min<qint64>(recordCount(), std::max<qint64>(0, QFile::size() - HeaderSize) / size));
     if (total == 0)
         return true;

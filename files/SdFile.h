@@ -17,8 +17,19 @@
 // the principal components, written when a writing pass ends (finalize).
 // Appended waveforms reach the unit set in batches of at most
 // UnitBatchSpikes, and always before the file closes and before any other
-// change of the units. The
-// header's two counts are brought up to date only by finalize and by the
+// change of the units.
+//
+// Appended records are gathered in memory and written in blocks of about
+// AppendBlockBytes, at the place and with the bytes a record-by-record write
+// would give. The block is small enough to stay in the processor's cache
+// while the system copies it; blocks of several megabytes write slower. The block reaches the file before anything else moves the
+// file position or reads it (seek, every read, close), so readers always
+// see every appended record; pos and size count the records still held.
+// A block that cannot be written is reported by the call that writes it and
+// leaves the file failed for the rest of the pass: later appends, finalize
+// and a reopening of the pass return false with the reason in lastError.
+//
+// The header's two counts are brought up to date only by finalize and by the
 // destructor, which writes them back only over a header this object wrote or
 // read successfully, and only into a file that exists.
 //
@@ -53,6 +64,9 @@ public:
     static constexpr quint32 MaxPcaWaveforms = 10000;
     // Appended waveforms held back from the unit set at most.
     static constexpr int UnitBatchSpikes = 1024;
+    // Appended records written to the file at once, in bytes at most (or one
+    // record when a record is larger).
+    static constexpr qint64 AppendBlockBytes = 256 << 10;
 
     SdFile(const QString &path, int channel);
     ~SdFile() override;
@@ -66,8 +80,17 @@ public:
     // channel's "SdFile Init"; later calls of the pass reopen the file at
     // writeSavedPosition.
     bool openForWriting() override;
-    // Hands the appended waveforms still held back to the unit set first.
+    // Writes the appended records still held and hands the appended
+    // waveforms still held back to the unit set first.
     void close() override;
+    // Writes the appended records still held, then moves the file position.
+    bool seek(qint64 position) override;
+    // Both count the appended records not yet written.
+    qint64 pos() const override;
+    qint64 size() const override;
+    // Writes the appended records still held; false when they cannot be
+    // written, which also fails the rest of the writing pass.
+    bool flushAppended();
     // Forgets the records, counts and pass; the file is untouched.
     bool reset() override;
     // Starts the file: writes the header for this sampling rate (samples per
@@ -180,6 +203,11 @@ private:
     qint32 headerI32(int offset) const;
     void setHeaderU32(int offset, quint32 value);
     bool writeHeaderBytes();
+    // Gives record bytes in the append block for one more record, writing
+    // the block out first when it is full; null when that write fails.
+    uchar *appendSlot();
+    // Hands the file's own write buffer to the system.
+    bool flushFileBuffer();
     // The record's aligned waveform as doubles.
     arma::vec alignedWaveform(const SpikeRecord &record, const qint16 *samples) const;
     void decodeRecord(const uchar *bytes);
@@ -216,4 +244,12 @@ private:
     // written back by the destructor.
     bool m_headerTrusted = false;
     qint64 m_writeSavedPosition = 0;
+    // Appended records not yet written: the first m_appendUsed bytes of
+    // m_append, which belong at file offset m_appendFrom. The file position
+    // stays at m_appendFrom while records are held.
+    std::vector<char> m_append;
+    qint64 m_appendUsed = 0;
+    qint64 m_appendFrom = 0;
+    // A block of this writing pass could not be written.
+    bool m_appendFailed = false;
 };
