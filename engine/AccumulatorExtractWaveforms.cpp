@@ -120,6 +120,12 @@ void AccumulatorExtractWaveforms::cut(qint64 crossing, const qint16 *block, Spik
     m_entries.push_back({crossing, slot});
 }
 
+QString AccumulatorExtractWaveforms::writeErrorText()
+{
+    return QCoreApplication::translate("AccumulatorExtractWaveforms",
+                                       "Detection stopped: the spike file could not be written.");
+}
+
 void AccumulatorExtractWaveforms::flush(SpikeSink *sink)
 {
     if (!m_entries.empty() && sink && !m_failed) {
@@ -142,8 +148,12 @@ void AccumulatorExtractWaveforms::flush(SpikeSink *sink)
                 break;
             }
             record.timestamp = position;
-            sink->appendSpike(record, m_batchBuffer.data() + size_t(entry.slot) * size_t(m_length),
-                              m_length * int(sizeof(qint16)));
+            if (!sink->appendSpike(record, m_batchBuffer.data() + size_t(entry.slot) * size_t(m_length),
+                                   m_length * int(sizeof(qint16)))) {
+                m_failed = true;
+                m_errorText = writeErrorText();
+                break;
+            }
             ++m_stored;
         }
     }

@@ -51,9 +51,11 @@ public:
     qint32 low() const { return m_finder.low(); }
     // Spikes handed to the sink so far.
     qint64 storedSpikes() const { return m_stored; }
-    // A timestamp overflowed; nothing is stored after that.
+    // A timestamp overflowed or the sink refused a spike; nothing is stored after that.
     bool failed() const { return m_failed; }
     QString errorText() const { return m_errorText; }
+    // The error of a spike the sink could not store.
+    static QString writeErrorText();
 
 private:
     struct Entry

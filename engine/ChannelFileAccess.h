@@ -35,8 +35,9 @@ public:
     virtual bool openIndex(bool keep) = 0;
     // Forgets every spike and the channel's units: the file starts again.
     virtual void resetUnits() = 0;
-    // Ends the writing pass; the spike file is complete.
-    virtual void finalize() = 0;
+    // Ends the writing pass; the spike file is complete. False when the file could
+    // not be written: a record, the header or the index is missing.
+    virtual bool finalize() = 0;
     // Remembers the write position so that the next writing pass continues there.
     virtual void saveWritePosition() = 0;
 };

@@ -46,13 +46,15 @@ void TimeScan::doWork()
             accumulator->setup(m_parameters, model->gapMap());
             accumulator->setChannel(row);
             spikes = m_files->openSpikeFileForWriting(row, this);
-            if (spikes) {
-                spikes->reset(m_sampleRate, accumulator->waveformLength() * 2);
+            if (spikes && !(spikes->reset(m_sampleRate, accumulator->waveformLength() * 2)
+                            && spikes->openIndex(false))) {
+                m_failed = true;
+                reportError(AccumulatorExtractWaveforms::writeErrorText());
+            } else if (spikes) {
                 spikes->reportWaveformLength(true);
-                spikes->openIndex(false);
             }
         }
-        while (!(ended = processBlocks(continuous, spikes, detecting ? accumulator.get() : nullptr))) {
+        while (!m_failed && !(ended = processBlocks(continuous, spikes, detecting ? accumulator.get() : nullptr))) {
             if (isCancelled()) {
                 if (spikes) {
                     spikes->reset(m_sampleRate, length * 2);
@@ -154,8 +156,13 @@ bool TimeScan::processBlocks(ContinuousReader *continuous, SpikeFileWriter *spik
             }
             if (last || m_failed) {
                 accumulator->finish(spikes);
-                if (spikes)
-                    spikes->finalize();
+                const bool written = !spikes || spikes->finalize();
+                if (!m_failed && (accumulator->failed() || !written)) {
+                    // The last batch or the file's closing pass was not stored.
+                    m_failed = true;
+                    reportError(accumulator->failed() ? accumulator->errorText()
+                                                      : AccumulatorExtractWaveforms::writeErrorText());
+                }
             }
         }
         m_first = false;

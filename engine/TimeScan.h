@@ -44,6 +44,9 @@ public:
     // block, unless locked by the channel's T1Set, T2Set or TESet; true when a
     // threshold of the job changed. A block of fewer than 2 samples sets nothing.
     bool autoThresholds(const qint16 *samples, const double *energy, qint64 count);
+    // Stopped by an error: a timestamp beyond the last storable one or a spike file
+    // that could not be written. The request then ends as failed.
+    bool failed() const { return m_failed; }
 
 private:
     void reportError(const QString &text);

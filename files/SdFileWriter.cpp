@@ -18,6 +18,6 @@ bool SdFileWriter::openIndex(bool keep) { return m_file->openIndex(keep); }
 
 void SdFileWriter::resetUnits() { m_file->resetUnits(); }
 
-void SdFileWriter::finalize() { m_file->finalize(); }
+bool SdFileWriter::finalize() { return m_file->finalize(); }
 
 void SdFileWriter::saveWritePosition() { m_file->setWriteSavedPosition(m_file->pos()); }

@@ -17,7 +17,7 @@ public:
     void reportWaveformLength(bool flag) override;
     bool openIndex(bool keep) override;
     void resetUnits() override;
-    void finalize() override;
+    bool finalize() override;
     void saveWritePosition() override;
 
 private:

@@ -40,6 +40,16 @@ void reportCopyError(int row, const QString &text)
     model->setData(model->index(row, ColLastError), text, Qt::UserRole);
 }
 
+// Ends a spike copy; a file whose closing pass could not be written stays
+// incomplete and says why.
+bool finalizeCopy(SdFile *file)
+{
+    if (file->finalize())
+        return true;
+    reportCopyError(file->channel(), file->lastError());
+    return false;
+}
+
 // The pool's jobs are the program's parallelism, several at once, each on small
 // matrices. A threaded BLAS would add its own threads to every product and keep
 // them spinning between calls, taking the processors the pool's jobs need; so
@@ -217,7 +227,7 @@ bool Worker::copySpikes(InputFileSet *input, SdFile *file)
         SpikeRecord record;
         QVector<qint16> waveform(qMax(1, bytes / 2));
         if (!input->channelHasSpikes(row)) {
-            file->finalize();
+            ok = finalizeCopy(file);
         } else {
             for (;;) {
                 if (!input->readNextSpike(record, reinterpret_cast<char *>(waveform.data()), row)) {
@@ -225,7 +235,7 @@ bool Worker::copySpikes(InputFileSet *input, SdFile *file)
                         reportCopyError(row, input->readErrorText());
                         ok = false;
                     } else {
-                        file->finalize();
+                        ok = finalizeCopy(file);
                     }
                     break;
                 }

@@ -2,6 +2,7 @@
 // detection end to end (thresholds, yield, cancel, stream ends) and the display data
 // of a time slice, against the filtered stream computed separately.
 
+#include "engine/AccumulatorExtractWaveforms.h"
 #include "engine/ContinuousBase.h"
 #include "engine/TimeProxyModel.h"
 #include "engine/TimeScan.h"
@@ -99,6 +100,8 @@ private slots:
     void detectionFindsTheSpikes();
     void yieldResumesWithTheSameSpikes();
     void cancelEmptiesTheSpikeFile();
+    void spikeFileWriteFailures_data();
+    void spikeFileWriteFailures();
     void streamEdgeCases_data();
     void streamEdgeCases();
     void detectionThroughTheDispatcher();
@@ -289,6 +292,45 @@ void TestTimeJobs::cancelEmptiesTheSpikeFile()
     QVERIFY(file.saved.isEmpty());
     QCOMPARE(get(ColPage).toInt(), int(PageDetect));
     QCOMPARE(m_files->openFiles(), 0);
+}
+
+void TestTimeJobs::spikeFileWriteFailures_data()
+{
+    QTest::addColumn<int>("appendLimit");
+    QTest::addColumn<bool>("refuseFinalize");
+    QTest::addColumn<bool>("refuseReset");
+    QTest::addColumn<int>("reads");  // blocks read before the job stops
+    QTest::newRow("disk full after 30 spikes") << 30 << false << false << 1;
+    QTest::newRow("closing pass refused") << -1 << true << false << 4;
+    QTest::newRow("header refused") << -1 << false << true << 0;
+    QTest::newRow("every write stored") << -1 << false << false << 4;
+}
+
+// 100000 samples with a spike every 997: every batch reaches the file, so a refused
+// write must stop the detection with the reason, never end it as a success.
+void TestTimeJobs::spikeFileWriteFailures()
+{
+    QFETCH(int, appendLimit);
+    QFETCH(bool, refuseFinalize);
+    QFETCH(bool, refuseReset);
+    m_files->setSamples(0, channelWithSpikes(100000, evenTroughs(100000, 997, 500), 8));
+    MemoryChannelFiles::Spikes &file = m_files->spikeFile(0);
+    file.appendLimit = appendLimit;
+    file.refuseFinalize = refuseFinalize;
+    file.refuseReset = refuseReset;
+    std::unique_ptr<TimeScan> job(TimeProxyModel::instance()->buildScan(0));
+    job->doWork();
+
+    const bool fails = appendLimit >= 0 || refuseFinalize || refuseReset;
+    QCOMPARE(job->failed(), fails);
+    QCOMPARE(get(ColLastError).toString(),
+             fails ? AccumulatorExtractWaveforms::writeErrorText() : QString());
+    QTEST(m_files->reads(), "reads");
+    QCOMPARE(m_files->openFiles(), 0);
+    if (appendLimit >= 0)
+        QCOMPARE(file.spikes.size(), appendLimit);
+    else if (!fails)
+        QVERIFY(file.saved.size() >= 99);
 }
 
 void TestTimeJobs::streamEdgeCases_data()

@@ -27,7 +27,7 @@ int MemoryChannelFiles::Continuous::readSamples(QVector<qint16> &out, int count)
 
 bool MemoryChannelFiles::Spikes::appendSpike(const SpikeRecord &record, const qint16 *waveform, int byteCount)
 {
-    if (byteCount != waveformBytes)
+    if (byteCount != waveformBytes || (appendLimit >= 0 && spikes.size() >= appendLimit))
         return false;
     StoredSpike s;
     s.timestamp = record.timestamp;
@@ -39,6 +39,8 @@ bool MemoryChannelFiles::Spikes::appendSpike(const SpikeRecord &record, const qi
 
 bool MemoryChannelFiles::Spikes::reset(int rate, int bytes)
 {
+    if (refuseReset)
+        return false;
     sampleRate = rate;
     waveformBytes = bytes;
     spikes.clear();
@@ -46,10 +48,13 @@ bool MemoryChannelFiles::Spikes::reset(int rate, int bytes)
     return true;
 }
 
-void MemoryChannelFiles::Spikes::finalize()
+bool MemoryChannelFiles::Spikes::finalize()
 {
-    saved = spikes;
     ++finalizes;
+    if (refuseFinalize)
+        return false;
+    saved = spikes;
+    return true;
 }
 
 void MemoryChannelFiles::setSamples(int row, const QVector<qint16> &samples)

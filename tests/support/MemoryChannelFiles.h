@@ -46,13 +46,18 @@ public:
         int resets = 0;
         int finalizes = 0;
         int savedPositions = 0;
+        // Write failures as a full disk gives them: appends refused once this many
+        // spikes are stored (-1 never), the closing pass or the header refused.
+        int appendLimit = -1;
+        bool refuseFinalize = false;
+        bool refuseReset = false;
 
         bool appendSpike(const SpikeRecord &record, const qint16 *waveform, int byteCount) override;
         bool reset(int rate, int bytes) override;
         void reportWaveformLength(bool) override {}
         bool openIndex(bool) override { return true; }
         void resetUnits() override { spikes.clear(); }
-        void finalize() override;
+        bool finalize() override;
         void saveWritePosition() override { ++savedPositions; }
     };
 
