@@ -3,6 +3,7 @@
 // finalized (principal components over at most 10,000 spikes), against one
 // sequential write of the same number of bytes in the same run.
 #include "files/SdFile.h"
+#include "files/Worker.h"
 #include "model/ChannelConfigModel.h"
 #include "support/FixtureDir.h"
 
@@ -37,6 +38,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
+    // Spike files are finalized in pool jobs, whose BLAS products stay on the job's thread.
+    Worker::limitBlasThreads();
     FixtureDir dir;
     ChannelConfigModel::instance()->createChannels(1, 30000);
 

@@ -50,12 +50,14 @@ bool finalizeCopy(SdFile *file)
     return false;
 }
 
+} // namespace
+
 // The pool's jobs are the program's parallelism, several at once, each on small
 // matrices. A threaded BLAS would add its own threads to every product and keep
 // them spinning between calls, taking the processors the pool's jobs need; so
 // every product runs on the calling job's thread. Looked up at run time, so that
 // any BLAS serves and one without thread control is left as it is.
-void limitBlasThreads()
+void Worker::limitBlasThreads()
 {
 #ifdef KIVO_HAS_DLSYM
     static std::once_flag once;
@@ -66,7 +68,6 @@ void limitBlasThreads()
     });
 #endif
 }
-} // namespace
 
 Worker::Worker(int type, int channel, int priority)
     : QObject(nullptr)

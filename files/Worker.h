@@ -83,6 +83,8 @@ public:
     // Names the pool thread after the job, gives it the job's priority, keeps BLAS
     // products on that thread (once per process), runs doWork.
     void run() override;
+    // Makes every BLAS product run on its calling thread, for the whole process.
+    static void limitBlasThreads();
 
     // Type name, " Ch", channel, " P", priority: "TimeScan Ch12 P2".
     QString jobName() const;
