@@ -5,6 +5,7 @@
 #include "files/SpikeRecord.h"
 #include "model/ChannelConfigModel.h"
 #include "model/GapMap.h"
+#include "support/ChannelRows.h"
 #include "support/FixtureDir.h"
 #include "support/NevFileWriter.h"
 #include "support/NsxFileWriter.h"
@@ -106,7 +107,6 @@ class TestInputFileSet : public QObject
     FixtureDir m_dir;
     ChannelConfigModel *m_model = nullptr;
 
-    QVariant cell(int row, int column) const { return m_model->data(m_model->index(row, column), Qt::UserRole); }
 
 private slots:
     void init()
@@ -148,10 +148,10 @@ private slots:
             QCOMPARE(set.channelHasSpikes(row), spikes[row]);
             QCOMPARE(set.continuousIndexOf(row), continuousIndex[row]);
             QCOMPARE(set.spikeChannelOf(row), spikeIndex[row]);
-            QCOMPARE(cell(row, ColName).toString(), names[row]);
-            QCOMPARE(cell(row, ColElectrode).toInt(), electrodes[row]);
-            QCOMPARE(cell(row, ColSampleRate).toInt(), 30000);
-            QCOMPARE(cell(row, ColSeparators).toStringList(), QStringList({"0", "100"}));
+            QCOMPARE(ChannelRows::get(row, ColName).toString(), names[row]);
+            QCOMPARE(ChannelRows::get(row, ColElectrode).toInt(), electrodes[row]);
+            QCOMPARE(ChannelRows::get(row, ColSampleRate).toInt(), 30000);
+            QCOMPARE(ChannelRows::get(row, ColSeparators).toStringList(), QStringList({"0", "100"}));
         }
         QVERIFY(!set.channelHasContinuous(5));
         QCOMPARE(set.continuousIndexOf(-1), -1);
@@ -159,18 +159,18 @@ private slots:
         // Continuous rows show the samples; the spike-only row with spikes the
         // spikes (length: last spike 70 + 4 waveform samples).
         for (int row : {1, 2, 3}) {
-            QCOMPARE(cell(row, ColEnd).toLongLong(), 100);
-            QCOMPARE(cell(row, ColSamples).toLongLong(), 100);
-            QCOMPARE(cell(row, ColPage).toInt(), int(PageDetect));
-            QCOMPARE(cell(row, ColPin).toInt(), electrodes[row]);
-            QCOMPARE(cell(row, ColFileCutoffFreq).toInt(), 7500);
-            QCOMPARE(cell(row, ColOrder).toInt(), 3);
-            QCOMPARE(cell(row, ColType).toInt(), 1);
+            QCOMPARE(ChannelRows::get(row, ColEnd).toLongLong(), 100);
+            QCOMPARE(ChannelRows::get(row, ColSamples).toLongLong(), 100);
+            QCOMPARE(ChannelRows::get(row, ColPage).toInt(), int(PageDetect));
+            QCOMPARE(ChannelRows::get(row, ColPin).toInt(), electrodes[row]);
+            QCOMPARE(ChannelRows::get(row, ColFileCutoffFreq).toInt(), 7500);
+            QCOMPARE(ChannelRows::get(row, ColOrder).toInt(), 3);
+            QCOMPARE(ChannelRows::get(row, ColType).toInt(), 1);
         }
-        QCOMPARE(cell(4, ColEnd).toLongLong(), 74);
-        QCOMPARE(cell(4, ColPage).toInt(), int(PageSort));
-        QCOMPARE(cell(1, ColHpFilter).toInt(), 0);
-        QCOMPARE(cell(3, ColHpFilter).toInt(), 0);
+        QCOMPARE(ChannelRows::get(4, ColEnd).toLongLong(), 74);
+        QCOMPARE(ChannelRows::get(4, ColPage).toInt(), int(PageSort));
+        QCOMPARE(ChannelRows::get(1, ColHpFilter).toInt(), 0);
+        QCOMPARE(ChannelRows::get(3, ColHpFilter).toInt(), 0);
         QCOMPARE(m_model->rootValue(RootData::KeyFileType, Qt::UserRole).toInt(), 2);
         QCOMPARE(m_model->rootValue(RootData::KeyTimeOrigin, Qt::UserRole).toStringList(),
                  QStringList({"2016", "1", "5", "1", "9", "30", "15", "250"}));
@@ -214,8 +214,8 @@ private slots:
         QCOMPARE(m_model->rootValue(RootData::KeyFileType, Qt::UserRole).toInt(), 1);
         QVERIFY(!set.channelHasContinuous(0) && !set.channelHasContinuous(1));
         QVERIFY(!set.channelHasSpikes(0) && set.channelHasSpikes(1));
-        QCOMPARE(cell(1, ColPage).toInt(), int(PageSort));
-        QCOMPARE(cell(1, ColEnd).toLongLong(), 104);
+        QCOMPARE(ChannelRows::get(1, ColPage).toInt(), int(PageSort));
+        QCOMPARE(ChannelRows::get(1, ColEnd).toLongLong(), 104);
         QCOMPARE(set.firstChannelWithData(), 1);
         QVERIFY(!set.hasContinuousData());
         QCOMPARE(set.channelSampleCount(1), 0);
@@ -255,10 +255,10 @@ private slots:
         for (int row = 0; row < 3; ++row) {
             QVERIFY(set.channelHasContinuous(row) && set.channelHasSpikeChannel(row) && !set.channelHasSpikes(row));
             QCOMPARE(set.spikeChannelOf(row), row);
-            QCOMPARE(cell(row, ColName).toString(), names[row]);
-            QCOMPARE(cell(row, ColSamples).toLongLong(), samples[row]);
-            QCOMPARE(cell(row, ColEnd).toLongLong(), 10);
-            QCOMPARE(cell(row, ColSampleRate).toInt(), 40000);
+            QCOMPARE(ChannelRows::get(row, ColName).toString(), names[row]);
+            QCOMPARE(ChannelRows::get(row, ColSamples).toLongLong(), samples[row]);
+            QCOMPARE(ChannelRows::get(row, ColEnd).toLongLong(), 10);
+            QCOMPARE(ChannelRows::get(row, ColSampleRate).toInt(), 40000);
         }
         QCOMPARE(set.firstChannelWithData(), 0);
         QCOMPARE(set.waveformBytes(2), 8);
@@ -284,8 +284,8 @@ private slots:
         QCOMPARE(set.fileCount(), 3);
         QCOMPARE(set.fileEnds(), QVector<qint64>({100, 150, 220}));
         QCOMPARE(m_model->rowCount(), 2);
-        QCOMPARE(cell(1, ColSeparators).toStringList(), QStringList({"0", "100", "150", "220"}));
-        QCOMPARE(cell(1, ColEnd).toLongLong(), 220);
+        QCOMPARE(ChannelRows::get(1, ColSeparators).toStringList(), QStringList({"0", "100", "150", "220"}));
+        QCOMPARE(ChannelRows::get(1, ColEnd).toLongLong(), 220);
         QCOMPARE(set.channelSampleCount(1), 220);
         QCOMPARE(m_model->rootValue(RootData::KeyFileType, Qt::UserRole).toInt(), 0);
         QCOMPARE(m_model->rootValue(RootData::KeyTimeOrigin, Qt::UserRole).toStringList().at(5), QString("31"));
@@ -379,7 +379,7 @@ private slots:
         QVERIFY2(set.open({m_dir.write(b.image(), "nev"), m_dir.write(a.image(), "nev")}),
                  qPrintable(set.errorText()));
         QCOMPARE(set.fileEnds(), QVector<qint64>({19, 29}));
-        QCOMPARE(cell(0, ColSeparators).toStringList(), QStringList({"0", "19", "29"}));
+        QCOMPARE(ChannelRows::get(0, ColSeparators).toStringList(), QStringList({"0", "19", "29"}));
         // Electrode 1 has no spike in file 2: the walk goes through it to the end.
         QCOMPARE(spikeTimes(set, 0), QVector<quint32>({5, 9, 15}));
         QCOMPARE(spikeTimes(set, 1), QVector<quint32>({7, 22, 25}));
@@ -494,9 +494,9 @@ private slots:
         // File a: 150 samples + 1000 before the first packet + 200 = 1350;
         // file b: 60 samples + 1000 + 60 = 1120.
         QCOMPARE(set.fileEnds(), QVector<qint64>({1350, 2470}));
-        QCOMPARE(cell(0, ColSeparators).toStringList(), QStringList({"0", "1350", "2470"}));
-        QCOMPARE(cell(0, ColEnd).toLongLong(), 2470);
-        QCOMPARE(cell(0, ColSamples).toLongLong(), 210);
+        QCOMPARE(ChannelRows::get(0, ColSeparators).toStringList(), QStringList({"0", "1350", "2470"}));
+        QCOMPARE(ChannelRows::get(0, ColEnd).toLongLong(), 2470);
+        QCOMPARE(ChannelRows::get(0, ColSamples).toLongLong(), 210);
 
         // Timestamp of every sample on the merged axis, from the packets above.
         QVector<qint64> time;
@@ -625,11 +625,11 @@ private slots:
         InputFileSet set;
         QVERIFY(set.open({m_dir.write(f.packetForm(), "ns5")}));
         QCOMPARE(m_model->rowCount(), 3);
-        QCOMPARE(cell(0, ColName).toString(), QString("restored"));
-        QCOMPARE(cell(0, ColSeparators).toStringList(), QStringList({"0", "77"}));
-        QCOMPARE(cell(2, ColName).toString(), QString("c3"));
-        QCOMPARE(cell(2, ColEnd).toLongLong(), 1110);
-        QCOMPARE(cell(2, ColSeparators).toStringList(), QStringList());
+        QCOMPARE(ChannelRows::get(0, ColName).toString(), QString("restored"));
+        QCOMPARE(ChannelRows::get(0, ColSeparators).toStringList(), QStringList({"0", "77"}));
+        QCOMPARE(ChannelRows::get(2, ColName).toString(), QString("c3"));
+        QCOMPARE(ChannelRows::get(2, ColEnd).toLongLong(), 1110);
+        QCOMPARE(ChannelRows::get(2, ColSeparators).toStringList(), QStringList());
         // No pauses are added to a restored session.
         GapMap map = m_model->gapMap();
         QVERIFY(!map.isEnabled());

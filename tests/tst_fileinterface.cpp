@@ -5,6 +5,7 @@
 #include "files/SdFile.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
+#include "support/ChannelRows.h"
 #include "support/ProbeWorker.h"
 #include "support/RecordingFixture.h"
 #include "support/SyntheticRecording.h"
@@ -27,12 +28,6 @@ QByteArray bytesOf(const QVector<qint16> &samples)
 }
 
 using RecordingFixture::fileBytes;
-
-QVariant cell(int row, int column)
-{
-    ChannelConfigModel *m = ChannelConfigModel::instance();
-    return m->data(m->index(row, column), Qt::UserRole);
-}
 
 } // namespace
 
@@ -92,8 +87,8 @@ class TestFileInterface : public QObject
         const int channels = m_recording->options().channels;
         for (int c = 0; c < channels; ++c) {
             QCOMPARE(fileBytes(m_folder + "/channel" + QString::number(c)), bytesOf(m_recording->channel(c)));
-            QVERIFY(cell(c, ColCDFileInit).toBool());
-            QVERIFY(cell(c, ColSdFileInit).toBool());
+            QVERIFY(ChannelRows::get(c, ColCDFileInit).toBool());
+            QVERIFY(ChannelRows::get(c, ColSdFileInit).toBool());
             ProbeWorker reader(WorkerSpikeSlice, c, 3);
             SdFile *sd = m_files->openSpikeFile(c, QIODevice::ReadOnly, &reader);
             QVERIFY(sd);
@@ -270,7 +265,7 @@ private slots:
         // The end may have arrived already while the cancel was awaited.
         QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 10000);
         for (int c = 0; c < 2; ++c)
-            QVERIFY(!cell(c, ColCDFileInit).toBool());
+            QVERIFY(!ChannelRows::get(c, ColCDFileInit).toBool());
         QVERIFY(QFile::exists(m_folder + "/channel0"));
         QVERIFY(QFile::exists(m_folder + "/SpikeChannel1"));
         QCOMPARE(m_files->channelFileAccess()->openContinuousFile(0, 1, &blocker), nullptr);
@@ -347,8 +342,8 @@ private slots:
         QVERIFY(QFile::resize(m_paths[0], QFileInfo(m_paths[0]).size() - 2000));
         importAndWait();
         for (int c = 0; c < 2; ++c) {
-            QVERIFY(!cell(c, ColCDFileInit).toBool());
-            QVERIFY2(!cell(c, ColLastError).toString().isEmpty(), qPrintable(QString::number(c)));
+            QVERIFY(!ChannelRows::get(c, ColCDFileInit).toBool());
+            QVERIFY2(!ChannelRows::get(c, ColLastError).toString().isEmpty(), qPrintable(QString::number(c)));
             QVERIFY(!m_files->continuousFileComplete(c));
         }
         // A job that needs the channel is refused rather than given part of it.

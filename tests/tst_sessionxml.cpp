@@ -5,6 +5,7 @@
 #include "model/EditLinesData.h"
 #include "files/BatchQ.h"
 #include "model/UnitSet.h"
+#include "support/ChannelRows.h"
 #include "support/FixtureDir.h"
 
 #include <QtTest>
@@ -85,10 +86,9 @@ private slots:
     void sessionLoadEndsTheBatch();
 
 private:
-    QVariant raw(int row, int column) const { return m->data(m->index(row, column), Qt::UserRole); }
     void setRaw(int row, int column, const QVariant &v) { m->setData(m->index(row, column), v, Qt::UserRole); }
-    UnitAccum units(int row) const { return raw(row, ColUnits).value<UnitAccum>(); }
-    QVector<QLineF> lines(int row, int column) const { return raw(row, column).value<EditLinesData>().lines(); }
+    UnitAccum units(int row) const { return ChannelRows::get(row, ColUnits).value<UnitAccum>(); }
+    QVector<QLineF> lines(int row, int column) const { return ChannelRows::get(row, column).value<EditLinesData>().lines(); }
     // Loads a session holding one channel with the given content.
     bool loadChannel(const QByteArray &channel, const QByteArray &root = QByteArray())
     {
@@ -116,7 +116,7 @@ void TestSessionXml::exactLayout()
     setRaw(0, ColPenaltyFactor, 1e6);
     setRaw(0, ColT1, -1234);
     setRaw(0, ColFeatureVsFeature, QVariantMap{{QStringLiteral("PCA 1"), QStringLiteral("PCA 2")}});
-    raw(0, ColEditLines).value<EditLinesData>().append(QLineF(0.5, -1, 2, 3));
+    ChannelRows::get(0, ColEditLines).value<EditLinesData>().append(QLineF(0.5, -1, 2, 3));
     m->addSeparator(0, 12345);
     m->setWaveformLength(0, 3, 2);
     UnitAccum set = units(0);
@@ -373,9 +373,9 @@ void TestSessionXml::roundTrip()
         setRaw(r, ColChangeCounter, 40 + r);
         m->addSeparator(r, 1000 + r);
         m->addSeparator(r, 2000);
-        raw(r, ColEditLines).value<EditLinesData>().append(QLineF(0.5 * r, -1, 2, 3.25));
+        ChannelRows::get(r, ColEditLines).value<EditLinesData>().append(QLineF(0.5 * r, -1, 2, 3.25));
         if (r != 1)
-            raw(r, ColEditBoxes).value<EditLinesData>().append(QLineF(-4, 8, 16, -32));
+            ChannelRows::get(r, ColEditBoxes).value<EditLinesData>().append(QLineF(-4, 8, 16, -32));
     }
     // Units: row 0 with three units, row 1 with one, row 2 without a set.
     m->setWaveformLength(0, 4, 3);
@@ -400,13 +400,13 @@ void TestSessionXml::roundTrip()
     QVector<std::vector<UnitRecord>> unitsBefore(3);
     for (int r = 0; r < 3; ++r) {
         for (int c : plainColumns)
-            before[r] << raw(r, c);
+            before[r] << ChannelRows::get(r, c);
         linesBefore << lines(r, ColEditLines);
         boxesBefore << lines(r, ColEditBoxes);
         if (units(r))
             unitsBefore[r] = units(r)->records();
     }
-    QCOMPARE(raw(2, ColCutoffFreq).toULongLong(), quint64(3000));
+    QCOMPARE(ChannelRows::get(2, ColCutoffFreq).toULongLong(), quint64(3000));
     QCOMPARE(before[0].at(plainColumns.indexOf(ColFeatureVsFeature)).toMap().count(QStringLiteral("PCA 1")), 2);
 
     const QString path = dir.filePath(QStringLiteral("roundTrip.xml"));
@@ -424,14 +424,14 @@ void TestSessionXml::roundTrip()
 
     for (int r = 0; r < 3; ++r) {
         for (int i = 0; i < plainColumns.size(); ++i)
-            QVERIFY2(raw(r, plainColumns[i]) == before[r][i],
+            QVERIFY2(ChannelRows::get(r, plainColumns[i]) == before[r][i],
                      qPrintable(QStringLiteral("row %1 column %2").arg(r).arg(plainColumns[i])));
         QCOMPARE(lines(r, ColEditLines), linesBefore[r]);
         QCOMPARE(lines(r, ColEditBoxes), boxesBefore[r]);
         // Columns that are not written come back as a new channel's.
-        QCOMPARE(raw(r, ColDisplayed).toInt(), 0);
-        QCOMPARE(raw(r, ColState).toInt(), 0);
-        QCOMPARE(raw(r, ColLastError).toString(), QString());
+        QCOMPARE(ChannelRows::get(r, ColDisplayed).toInt(), 0);
+        QCOMPARE(ChannelRows::get(r, ColState).toInt(), 0);
+        QCOMPARE(ChannelRows::get(r, ColLastError).toString(), QString());
     }
     QVERIFY(!units(2));
     for (int r = 0; r < 2; ++r) {
@@ -536,7 +536,7 @@ void TestSessionXml::valuesBroughtIntoRange()
     QFETCH(QVariant, expected);
     QVERIFY2(loadChannel(channel), qPrintable(m->xmlError()));
     QCOMPARE(m->rowCount(), 1);
-    QCOMPARE(raw(0, column), expected);
+    QCOMPARE(ChannelRows::get(0, column), expected);
 }
 
 void TestSessionXml::rootValues()
@@ -615,7 +615,7 @@ void TestSessionXml::unitsElement()
     QFETCH(QVector<double>, firstMean);
     // The children after Units are read whatever became of the units.
     QVERIFY2(loadChannel("<Name>x</Name>" + units + "<Interval>5</Interval>"), qPrintable(m->xmlError()));
-    QCOMPARE(raw(0, ColInterval).toULongLong(), quint64(5));
+    QCOMPARE(ChannelRows::get(0, ColInterval).toULongLong(), quint64(5));
     const UnitAccum set = this->units(0);
     if (unitNumbers.isEmpty()) {
         QVERIFY(!set || set->unitCount(true) == 0);
@@ -651,12 +651,12 @@ void TestSessionXml::parametersByLabelNumber()
              qPrintable(m->xmlError()));
     for (int r = 0; r < 3; ++r) {
         const bool changed = changedRows.contains(r);
-        QCOMPARE(raw(r, ColHpOrder).toULongLong(), quint64(changed ? 7 : 4));
-        QCOMPARE(raw(r, ColWfLength).toULongLong(), quint64(changed ? 1500 : 1600));
+        QCOMPARE(ChannelRows::get(r, ColHpOrder).toULongLong(), quint64(changed ? 7 : 4));
+        QCOMPARE(ChannelRows::get(r, ColWfLength).toULongLong(), quint64(changed ? 1500 : 1600));
     }
     // Only settings travel: names and labels stay.
-    QCOMPARE(raw(1, ColName).toString(), QStringLiteral("kept"));
-    QCOMPARE(raw(2, ColLabel).toString(), QStringLiteral("Channel3"));
+    QCOMPARE(ChannelRows::get(1, ColName).toString(), QStringLiteral("kept"));
+    QCOMPARE(ChannelRows::get(2, ColLabel).toString(), QStringLiteral("Channel3"));
 }
 
 void TestSessionXml::parametersFitTheTargetRate()
@@ -666,13 +666,13 @@ void TestSessionXml::parametersFitTheTargetRate()
     setRaw(1, ColSampleRate, 20000);
     const QStringList labels{QStringLiteral("Channel1"), QStringLiteral("Channel2")};
     QVERIFY(m->loadParameters(dir.write(parameters(labels, "2.0", 5, 5000, 999999), QStringLiteral("kvp")), {}));
-    QCOMPARE(raw(0, ColCutoffFreq).toULongLong(), quint64(250));
-    QCOMPARE(raw(0, ColMaxCutoffFreq).toULongLong(), quint64(250));
-    QCOMPARE(raw(0, ColWfLength).toULongLong(), quint64(4266));
-    QCOMPARE(raw(1, ColCutoffFreq).toULongLong(), quint64(5000));
-    QCOMPARE(raw(1, ColMaxCutoffFreq).toULongLong(), quint64(9000));
-    QCOMPARE(raw(1, ColWfLength).toULongLong(), quint64(6400));
-    QCOMPARE(raw(1, ColSampleRate).toULongLong(), quint64(20000));
+    QCOMPARE(ChannelRows::get(0, ColCutoffFreq).toULongLong(), quint64(250));
+    QCOMPARE(ChannelRows::get(0, ColMaxCutoffFreq).toULongLong(), quint64(250));
+    QCOMPARE(ChannelRows::get(0, ColWfLength).toULongLong(), quint64(4266));
+    QCOMPARE(ChannelRows::get(1, ColCutoffFreq).toULongLong(), quint64(5000));
+    QCOMPARE(ChannelRows::get(1, ColMaxCutoffFreq).toULongLong(), quint64(9000));
+    QCOMPARE(ChannelRows::get(1, ColWfLength).toULongLong(), quint64(6400));
+    QCOMPARE(ChannelRows::get(1, ColSampleRate).toULongLong(), quint64(20000));
 
     // A parameter file written by the model applies back to it.
     setRaw(0, ColRmsMult, 5.5);
@@ -682,8 +682,8 @@ void TestSessionXml::parametersFitTheTargetRate()
     setRaw(0, ColRmsMult, 1.0);
     setRaw(0, ColThreshold, 0);
     QVERIFY(m->loadParameters(path, {1}));
-    QCOMPARE(raw(0, ColRmsMult).toDouble(), 5.5);
-    QCOMPARE(raw(0, ColThreshold).toInt(), 2);
+    QCOMPARE(ChannelRows::get(0, ColRmsMult).toDouble(), 5.5);
+    QCOMPARE(ChannelRows::get(0, ColThreshold).toInt(), 2);
 }
 
 void TestSessionXml::parametersReachTheCurrentChannel()
@@ -743,8 +743,8 @@ void TestSessionXml::damagedFilesChangeNothing()
     QCOMPARE(changed.count(), 0);
     QCOMPARE(m->sessionGeneration(), generation);
     QCOMPARE(m->rowCount(), 3);
-    QCOMPARE(raw(0, ColName).toString(), QStringLiteral("before"));
-    QCOMPARE(raw(0, ColHpOrder).toULongLong(), quint64(4));
+    QCOMPARE(ChannelRows::get(0, ColName).toString(), QStringLiteral("before"));
+    QCOMPARE(ChannelRows::get(0, ColHpOrder).toULongLong(), quint64(4));
 }
 
 void TestSessionXml::failedSaveKeepsTheOldFile()
@@ -802,7 +802,7 @@ void TestSessionXml::saveWhileTheModelChanges()
     }
     QVERIFY(m->loadSession(path));
     QCOMPARE(m->rowCount(), 3);
-    QCOMPARE(raw(0, ColHpOrder).toULongLong(), quint64(7));
+    QCOMPARE(ChannelRows::get(0, ColHpOrder).toULongLong(), quint64(7));
 }
 
 void TestSessionXml::sessionLoadEndsTheBatch()
@@ -818,8 +818,8 @@ void TestSessionXml::sessionLoadEndsTheBatch()
     QVERIFY(m->loadSession(path));
     QVERIFY(!m->batchQueue().isBusy());
     QCOMPARE(m->batchQueueSize(), 0);
-    QCOMPARE(raw(0, ColState).toInt(), int(StateIdle));
-    QCOMPARE(raw(1, ColState).toInt(), int(StateIdle));
+    QCOMPARE(ChannelRows::get(0, ColState).toInt(), int(StateIdle));
+    QCOMPARE(ChannelRows::get(1, ColState).toInt(), int(StateIdle));
     m->slotSelectionChanged(rows, none);
     QVERIFY(m->startBatch(4));
 }
