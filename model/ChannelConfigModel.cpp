@@ -257,6 +257,28 @@ QVariant ChannelConfigModel::data(const QModelIndex &index, int role) const
     return channel->data(column, role == GroupSelectionRole ? int(Qt::DisplayRole) : role);
 }
 
+QVariant ChannelConfigModel::value(int row, int column) const
+{
+    Lock lock(m_lock);
+    ChannelData *channel = channelAt(row);
+    if (!channel || column < 0 || column >= ChannelColumnCount)
+        return QVariant();
+    return channel->data(column, UserRole);
+}
+
+QVector<QVariant> ChannelConfigModel::values(int row, std::initializer_list<int> columns) const
+{
+    QVector<QVariant> result;
+    Lock lock(m_lock);
+    ChannelData *channel = channelAt(row);
+    if (!channel)
+        return result;
+    result.reserve(int(columns.size()));
+    for (int column : columns)
+        result.append(column >= 0 && column < ChannelColumnCount ? channel->data(column, UserRole) : QVariant());
+    return result;
+}
+
 QVariant ChannelConfigModel::mergedValue(int, int column, int role) const
 {
     QVariant first;

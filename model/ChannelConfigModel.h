@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 
@@ -54,6 +55,14 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The raw value (UserRole) of one cell; an invalid QVariant for a row or
+    // column that does not exist. Any thread.
+    QVariant value(int row, int column) const;
+    // The raw values of several columns of one row, read under one lock so
+    // that a concurrent edit never yields a mixed set; empty when the row does
+    // not exist. Any thread.
+    QVector<QVariant> values(int row, std::initializer_list<int> columns) const;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     int currentChannel() const { return m_current.load(); }
