@@ -1,5 +1,7 @@
 #include "tests/gui/support/ModalBoxAnswer.h"
 
+#include "tests/gui/support/Screenshot.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 
@@ -22,6 +24,10 @@ void ModalBoxAnswer::poll()
         return;
     m_last = box;
     m_boxes.append({box->windowTitle(), box->text(), box->icon(), box->textFormat()});
+    if (!m_screenshotName.isEmpty()) {
+        saveScreenshot(box, m_screenshotName);
+        m_screenshotName.clear();
+    }
     if (m_buttons.isEmpty())
         return;
     QAbstractButton *button = box->button(m_buttons.takeFirst());

@@ -27,6 +27,9 @@ public:
     explicit ModalBoxAnswer(QList<QMessageBox::StandardButton> buttons = {QMessageBox::Ok},
                             QObject *parent = nullptr);
 
+    // Writes a screenshot of the next box, as NAME.png, before answering it.
+    void screenshotNextAs(const QString &name) { m_screenshotName = name; }
+
     const QList<Box> &boxes() const { return m_boxes; }
     // The first box's title and text, empty when none came.
     QString title() const { return m_boxes.isEmpty() ? QString() : m_boxes.first().title; }
@@ -38,6 +41,7 @@ private:
     QList<QMessageBox::StandardButton> m_buttons;
     QList<Box> m_boxes;
     QMessageBox *m_last = nullptr;
+    QString m_screenshotName;
     QTimer m_timer;
 };
 
