@@ -5,6 +5,9 @@
 #include "tests/gui/support/LocalHttpServer.h"
 
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QtTest>
 
 using GuiTest::LocalHttpServer;
@@ -12,6 +15,34 @@ using GuiTest::LocalHttpServer;
 namespace {
 
 const QByteArray kPath = "/KIVO/version.txt";
+
+// A self-signed certificate for 127.0.0.1 (valid for a century) and its key,
+// made for these tests only; the tests trust it as an authority.
+const char kCertificate[] =
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBkDCCATagAwIBAgIUIsePpHECusfAObDoFGE7+2TXWSMwCgYIKoZIzj0EAwIw\n"
+    "FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNDIwNDM1MVoYDzIxMjYxMTIw\n"
+    "MjA0MzUxWjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO\n"
+    "PQMBBwNCAAQK6i0BkXUbTYcCzN9ylrU5ePvOenQANwpFEG5hSu3toO/zymBMWddF\n"
+    "rvHh2qmW5WiUPYSmkBxktzli1dbaCGY/o2QwYjAdBgNVHQ4EFgQUP8jq/i6Ra1RR\n"
+    "9YmFju0BVcgrwoYwHwYDVR0jBBgwFoAUP8jq/i6Ra1RR9YmFju0BVcgrwoYwDwYD\n"
+    "VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0gAMEUC\n"
+    "IQClIjsCanjcC4fVxkl5QAiICryPsxyZfR3+76YbEcRFuwIgb3KgD5WBQlKp3Rsy\n"
+    "fegYN2IHVLzkY4eh4irByGMSMWY=\n"
+    "-----END CERTIFICATE-----\n";
+const char kPrivateKey[] =
+    "-----BEGIN PRIVATE KEY-----\n"
+    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgZTxISQJQHAcH72QK\n"
+    "OJ7PQ461pEFWiTCAF3nnhgiSMROhRANCAAQK6i0BkXUbTYcCzN9ylrU5ePvOenQA\n"
+    "NwpFEG5hSu3toO/zymBMWddFrvHh2qmW5WiUPYSmkBxktzli1dbaCGY/\n"
+    "-----END PRIVATE KEY-----\n";
+
+void trustTestCertificate()
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.addCaCertificate(QSslCertificate(QByteArray(kCertificate)));
+    QSslConfiguration::setDefaultConfiguration(config);
+}
 
 } // namespace
 
@@ -75,6 +106,45 @@ private slots:
         QVERIFY(!reader.isRunning());
         QTest::qWait(50);
         QCOMPARE(finished.count(), 1);
+    }
+
+    // From https, a redirect is followed to https only.
+    void redirectFromHttps_data()
+    {
+        QTest::addColumn<bool>("toHttps");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("to https followed") << true << false;
+        QTest::newRow("to http refused") << false << true;
+    }
+
+    void redirectFromHttps()
+    {
+        QFETCH(bool, toHttps);
+        QFETCH(bool, error);
+        if (!QSslSocket::supportsSsl())
+            QSKIP("No TLS library on this host");
+        trustTestCertificate();
+
+        const QByteArray moved = LocalHttpServer::response(200, "VER 1.5.0");
+        LocalHttpServer plain;
+        QVERIFY(plain.listen());
+        plain.serve("/moved.txt", moved);
+        LocalHttpServer secure;
+        secure.useTls(QSslCertificate(QByteArray(kCertificate)),
+                      QSslKey(QByteArray(kPrivateKey), QSsl::Ec, QSsl::Pem, QSsl::PrivateKey));
+        QVERIFY(secure.listen());
+        secure.serve("/moved.txt", moved);
+        const QString target = (toHttps ? secure.origin() : plain.origin()) + QStringLiteral("/moved.txt");
+        secure.serve(kPath, LocalHttpServer::response(302, "", {"Location: " + target.toLatin1()}));
+
+        ReadURL reader(secure.origin() + QString::fromLatin1(kPath));
+        QSignalSpy finished(&reader, &ReadURL::finished);
+        QVERIFY(reader.start());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(reader.hasError(), error);
+        QCOMPARE(reader.text(), error ? QString() : QStringLiteral("VER 1.5.0"));
+        QCOMPARE(secure.requests().first(), kPath);
+        QVERIFY(plain.requests().isEmpty());
     }
 
     void refusedConnectionIsAnError()

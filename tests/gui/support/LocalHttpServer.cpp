@@ -1,24 +1,49 @@
 #include "tests/gui/support/LocalHttpServer.h"
 
 #include <QHostAddress>
+#include <QSslSocket>
 #include <QTcpSocket>
 
 namespace GuiTest {
 
 LocalHttpServer::LocalHttpServer(QObject *parent)
-    : QObject(parent)
+    : QTcpServer(parent)
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &LocalHttpServer::accept);
+    connect(this, &QTcpServer::newConnection, this, &LocalHttpServer::accept);
+}
+
+void LocalHttpServer::useTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    m_certificate = certificate;
+    m_key = key;
 }
 
 bool LocalHttpServer::listen()
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    return QTcpServer::listen(QHostAddress::LocalHost, 0);
 }
 
 QString LocalHttpServer::origin() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    const QString scheme = m_certificate.isNull() ? QStringLiteral("http") : QStringLiteral("https");
+    return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(port());
+}
+
+void LocalHttpServer::incomingConnection(qintptr descriptor)
+{
+    if (m_certificate.isNull()) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setLocalCertificate(m_certificate);
+    socket->setPrivateKey(m_key);
+    socket->startServerEncryption();
+    addPendingConnection(socket);
 }
 
 QByteArray LocalHttpServer::response(int status, const QByteArray &body, const QList<QByteArray> &headers)
@@ -48,7 +73,7 @@ quint16 LocalHttpServer::closedPort()
 
 void LocalHttpServer::accept()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = nextPendingConnection()) {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }

@@ -1,7 +1,8 @@
 // A minimal HTTP/1.1 server on 127.0.0.1 for tests of network clients: each
 // path answers with the bytes it was given, then closes the connection, or
 // keeps it open without another byte (a reply that never ends). Unknown
-// paths get 404. Runs on the test's thread, through its event loop.
+// paths get 404. Given a certificate it speaks HTTPS instead. Runs on the
+// test's thread, through its event loop.
 #pragma once
 
 #include <QByteArray>
@@ -9,22 +10,26 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 
 class QTcpSocket;
 
 namespace GuiTest {
 
-class LocalHttpServer : public QObject
+class LocalHttpServer : public QTcpServer
 {
     Q_OBJECT
 public:
     explicit LocalHttpServer(QObject *parent = nullptr);
 
+    // Serves HTTPS with this certificate and key from the next connection on.
+    void useTls(const QSslCertificate &certificate, const QSslKey &key);
     // Listens on a free port; false when no port could be had.
     bool listen();
-    quint16 port() const { return m_server.serverPort(); }
-    // "http://127.0.0.1:PORT" with no trailing "/".
+    quint16 port() const { return serverPort(); }
+    // "http://127.0.0.1:PORT" (or https) with no trailing "/".
     QString origin() const;
 
     // A complete response: status line, Content-Length, extra header lines
@@ -38,6 +43,9 @@ public:
     // A port on 127.0.0.1 on which nothing listens: connections are refused.
     static quint16 closedPort();
 
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
 private:
     void accept();
     void readRequest(QTcpSocket *socket);
@@ -48,7 +56,8 @@ private:
         bool keepOpen = false;
     };
 
-    QTcpServer m_server;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
     QHash<QByteArray, Route> m_routes;
     QList<QByteArray> m_requests;
 };
