@@ -266,9 +266,9 @@ void MainWindow::slotCheckForUpdatesFinished()
                UpdateSettings::downloadPage();
         break;
     }
-    const bool show = result == VersionList::Result::Newer || !m_silentUpdateCheck;
+    const bool showBox = result == VersionList::Result::Newer || !m_silentUpdateCheck;
     m_silentUpdateCheck = false;
-    if (show)
+    if (showBox)
         showUpdateBox(text);
 }
 
