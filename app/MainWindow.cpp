@@ -3,7 +3,10 @@
 
 #include "app/DockToolbar.h"
 #include "app/DockWidget.h"
+#include "app/ReadURL.h"
 #include "app/ToolbarWidgetAction.h"
+#include "app/UpdateSettings.h"
+#include "app/VersionList.h"
 #include "app/WelcomePage.h"
 #include "app/WindowLayout.h"
 #include "engine/SpikeProxyModel.h"
@@ -20,6 +23,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QThread>
 #include <QToolButton>
 
@@ -39,6 +43,24 @@ QString windowTitleText()
     return QCoreApplication::translate("MainWindow", "Kivo Workbench");
 }
 
+QString updateConnectionErrorText()
+{
+    return QCoreApplication::translate("MainWindow",
+                                       "There were connection errors and the system could not check if there are "
+                                       "updates available. Please verify your network connectivity and try again.");
+}
+
+// The text comes in part from the network: it is shown as plain text, never
+// as rich text with links.
+void showUpdateBox(const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, QCoreApplication::translate("MainWindow", "Check For Updates"), text,
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setIconPixmap(QPixmap(QStringLiteral(":/new/Bitmaps/Bitmaps/KIVO.png")));
+    box.exec();
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -54,8 +76,8 @@ MainWindow::MainWindow(QWidget *parent)
     m_dockToolBar->setObjectName(QStringLiteral("Docks Toolbar"));
     addToolBar(Qt::TopToolBarArea, m_dockToolBar);
 
-    // The update check's reader comes with the update check; until then the
-    // check does nothing.
+    m_updateReader = new ReadURL(UpdateSettings::versionFileUrl(), this);
+    connect(m_updateReader, &ReadURL::finished, this, &MainWindow::slotCheckForUpdatesFinished);
 
     m_page = PageNone;
     setupOptionsDock();
@@ -204,12 +226,55 @@ void MainWindow::showWindow()
         return;
     show();
     const bool checkOnStart = QVariant(ConfigModel::instance()->value(ConfigModel::UpdatesOnStartup)).toBool();
-    if (checkOnStart) {
-        m_silentUpdateCheck = true;
-        slotCheckForUpdates();
-    } else {
+    if (checkOnStart)
+        startUpdateCheck(true);
+    else
         m_silentUpdateCheck = false;
+}
+
+void MainWindow::slotCheckForUpdates()
+{
+    startUpdateCheck(false);
+}
+
+void MainWindow::startUpdateCheck(bool silent)
+{
+    m_silentUpdateCheck = silent;
+    // The server is a setting; a change reaches the next check.
+    m_updateReader->setUrl(UpdateSettings::versionFileUrl());
+    if (!m_updateReader->start()) {
+        if (!m_silentUpdateCheck)
+            showUpdateBox(updateConnectionErrorText());
+        m_silentUpdateCheck = false; // no reply will come
     }
+}
+
+void MainWindow::slotCheckForUpdatesFinished()
+{
+    const VersionList::Result result =
+        m_updateReader->hasError() ? VersionList::Result::Invalid : VersionList::check(m_updateReader->text());
+    QString text;
+    switch (result) {
+    case VersionList::Result::Invalid:
+        text = updateConnectionErrorText();
+        break;
+    case VersionList::Result::UpToDate:
+        text = tr("KIVO is up-to-date");
+        break;
+    case VersionList::Result::Newer:
+        text = tr("A newer version of KIVO is available. It can be downloaded from:") + QLatin1Char('\n') +
+               UpdateSettings::downloadPage();
+        break;
+    }
+    const bool showBox = result == VersionList::Result::Newer || !m_silentUpdateCheck;
+    m_silentUpdateCheck = false;
+    if (showBox)
+        showUpdateBox(text);
+}
+
+bool MainWindow::isUpToDate(const QString &text)
+{
+    return VersionList::check(text) == VersionList::Result::UpToDate;
 }
 
 void MainWindow::showWelcomePage(bool show)
@@ -478,5 +543,3 @@ void MainWindow::slotUndo() {}
 void MainWindow::slotRedo() {}
 void MainWindow::slotSaveParameters() {}
 void MainWindow::slotLoadParameters() {}
-void MainWindow::slotCheckForUpdates() {}
-void MainWindow::slotCheckForUpdatesFinished() {}

@@ -23,6 +23,7 @@ class DockWidget;
 class QAction;
 class QButtonGroup;
 class QMenu;
+class ReadURL;
 class ToolbarWidgetAction;
 
 namespace Ui {
@@ -60,6 +61,11 @@ public:
     // The Detect, Sort and Publish buttons' actions.
     const std::array<ToolbarWidgetAction *, 3> &pageActions() const { return m_pageActions; }
     const RecordingFiles &recordingFiles() const { return m_files; }
+    ReadURL *updateReader() const { return m_updateReader; }
+
+    // Whether a version file lists nothing newer than this build; false also
+    // for a text that is not a version file.
+    static bool isUpToDate(const QString &text);
 
 public slots:
     // Shows the window once; a second call while it is visible does nothing.
@@ -120,6 +126,10 @@ private:
     // recording's views were built (a failed import).
     void closeSession(bool force);
     void updateRecentFilesMenu();
+    // A silent check shows a box only for a newer version; any check
+    // abandons one still running, so a hung start-up check cannot hold back
+    // the box of a check asked for from the menu.
+    void startUpdateCheck(bool silent);
 
     Ui::MainWindow *ui;
     DockWidget *m_optionsDock = nullptr;
@@ -136,6 +146,7 @@ private:
     // The central widget is one of these two; the other does not exist.
     QPointer<WelcomePage> m_welcomePage;
     QPointer<QWidget> m_placeholder;
+    ReadURL *m_updateReader = nullptr;
     bool m_silentUpdateCheck = true;
     QList<int> m_dockWidths;
     QList<int> m_dockHeights;
