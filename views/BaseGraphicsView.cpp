@@ -49,7 +49,8 @@ void BaseGraphicsView::fit()
 void BaseGraphicsView::setSceneAndVisibleRect(const QRectF &sceneRect, const QRectF &visible)
 {
     m_visibleRect = visible;
-    setSceneRect(sceneRect);
+    // On the scene itself, so that items keep their labels inside it; the view follows it.
+    scene()->setSceneRect(sceneRect);
     m_sceneSet = true;
     fit();
     viewRectChanged(m_visibleRect);
