@@ -5,7 +5,7 @@
 #ifndef KIVO_APP_ZOOMTOOLBAR_H
 #define KIVO_APP_ZOOMTOOLBAR_H
 
-#include "app/ZoomType.h"
+#include "views/ZoomType.h"
 
 #include <QToolBar>
 

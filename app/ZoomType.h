@@ -1,20 +1,5 @@
-// The zoom and scroll steps that the zoom tool bar emits and the plot views
-// apply. The values are stable: they travel as plain integers too.
-#ifndef KIVO_APP_ZOOMTYPE_H
-#define KIVO_APP_ZOOMTYPE_H
+// The zoom steps live with the plot views that apply them; the tool bar's
+// users keep including them from here.
+#pragma once
 
-#include <QMetaType>
-
-enum zoomType : int {
-    zoomInVertically = 0,
-    zoomOutVertically = 1,
-    zoomInHorizontally = 2,
-    zoomOutHorizontally = 3,
-    scrollLeft = 4,
-    scrollRight = 5,
-    fitToView = 6,
-};
-
-Q_DECLARE_METATYPE(zoomType)
-
-#endif
+#include "views/ZoomType.h"

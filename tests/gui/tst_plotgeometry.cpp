@@ -1,0 +1,243 @@
+// Geometry and zoom arithmetic of the plot views, without a window.
+#include "model/NumericHelpers.h"
+#include "views/PlotGeometry.h"
+#include "views/ViewZoom.h"
+
+#include <QFontMetrics>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+class TestPlotGeometry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void lineValue_data();
+    void lineValue();
+    void limitDrag_data();
+    void limitDrag();
+    void valueToX_data();
+    void valueToX();
+    void xToValueInvertsValueToX();
+    void labelOffset_data();
+    void labelOffset();
+    void labelSpan();
+    void timeLabels();
+    void zoomSteps_data();
+    void zoomSteps();
+    void zoomedRect_data();
+    void zoomedRect();
+    void textPositions();
+};
+
+void TestPlotGeometry::lineValue_data()
+{
+    QTest::addColumn<double>("y");
+    QTest::addColumn<int>("value");
+    QTest::newRow("truncates towards zero above the axis") << -80.6 << 80;
+    QTest::newRow("truncates towards zero below the axis") << 80.6 << -80;
+    QTest::newRow("zero line") << 0.0 << 0;
+    QTest::newRow("beyond int holds at the maximum") << -1e12 << std::numeric_limits<int>::max();
+    QTest::newRow("beyond int holds at the minimum") << 1e12 << std::numeric_limits<int>::min();
+    QTest::newRow("infinite y holds at the maximum") << -std::numeric_limits<double>::infinity()
+                                                     << std::numeric_limits<int>::max();
+}
+
+void TestPlotGeometry::lineValue()
+{
+    QFETCH(double, y);
+    QFETCH(int, value);
+    QCOMPARE(PlotGeometry::lineValue(y), value);
+}
+
+void TestPlotGeometry::limitDrag_data()
+{
+    QTest::addColumn<double>("proposed");
+    QTest::addColumn<double>("current");
+    QTest::addColumn<double>("expected");
+    // The range is [-500, 500].
+    QTest::newRow("moving down stops at the bottom") << 700.0 << 0.0 << 500.0;
+    QTest::newRow("moving up stops at the top") << -700.0 << 0.0 << -500.0;
+    QTest::newRow("inside the range unchanged") << -80.6 << 0.0 << -80.6;
+    QTest::newRow("outside but moving back towards it is not pulled in") << 600.0 << 800.0 << 600.0;
+}
+
+void TestPlotGeometry::limitDrag()
+{
+    QFETCH(double, proposed);
+    QFETCH(double, current);
+    QFETCH(double, expected);
+    QCOMPARE(PlotGeometry::limitDrag(proposed, current, -500.0, 500.0), expected);
+}
+
+void TestPlotGeometry::valueToX_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("valueMin");
+    QTest::addColumn<double>("valueMax");
+    QTest::addColumn<bool>("logScale");
+    QTest::addColumn<int>("x");
+    const double lo = signedLogScale(1.0);      // 0
+    const double hi = signedLogScale(100000.0); // 11512.9
+    const int x1000 = int(100 + (signedLogScale(1000.0) - lo) / (hi - lo) * 800);
+    QTest::newRow("linear middle") << 50.0 << 0.0 << 100.0 << false << 500;
+    QTest::newRow("linear past the right end holds at the edge") << 500.0 << 0.0 << 100.0 << false << 900;
+    QTest::newRow("signed-log 1000 at the formula's x") << 1000.0 << lo << hi << true << x1000;
+    QTest::newRow("T Energy 0 on the log axis lands on the left edge") << 0.0 << lo << hi << true << 100;
+    QTest::newRow("zero range gives the left edge") << 5.0 << 5.0 << 5.0 << false << 100;
+    QTest::newRow("huge value holds at the right edge") << 1e300 << 0.0 << 1.0 << false << 900;
+}
+
+void TestPlotGeometry::valueToX()
+{
+    QFETCH(double, value);
+    QFETCH(double, valueMin);
+    QFETCH(double, valueMax);
+    QFETCH(bool, logScale);
+    QFETCH(int, x);
+    const QRectF limit(100, 0, 800, 50);
+    QCOMPARE(PlotGeometry::valueToX(value, limit, valueMin, valueMax - valueMin, logScale), x);
+}
+
+void TestPlotGeometry::xToValueInvertsValueToX()
+{
+    const QRectF limit(100, 0, 800, 50);
+    QCOMPARE(PlotGeometry::xToValue(500, limit, 0, 100, false), 50);
+    QCOMPARE(PlotGeometry::xToValue(100, limit, 0, 100, false), 0);
+    // The log axis: x of 1000 maps back to about 1000 (truncated pixel).
+    const double lo = signedLogScale(1.0), hi = signedLogScale(100000.0);
+    const int x = PlotGeometry::valueToX(1000, limit, lo, hi - lo, true);
+    const int back = PlotGeometry::xToValue(x, limit, lo, hi - lo, true);
+    QVERIFY2(back > 950 && back <= 1000, qPrintable(QString::number(back)));
+    // A limit without width divides by nothing.
+    QCOMPARE(PlotGeometry::xToValue(7, QRectF(3, 0, 0, 10), 12, 100, false), 12);
+}
+
+void TestPlotGeometry::labelOffset_data()
+{
+    QTest::addColumn<double>("pos");
+    QTest::addColumn<double>("offset");
+    // Scene [-500, 500], half extent 4.
+    QTest::newRow("inside stays on the line") << 0.0 << 0.0;
+    QTest::newRow("near the bottom moves up to stay 4 inside") << 498.0 << -2.0;
+    QTest::newRow("near the top moves down") << -499.0 << 3.0;
+}
+
+void TestPlotGeometry::labelOffset()
+{
+    QFETCH(double, pos);
+    QFETCH(double, offset);
+    QCOMPARE(PlotGeometry::labelOffset(pos, 4.0, -500.0, 500.0), offset);
+}
+
+void TestPlotGeometry::labelSpan()
+{
+    double a = 0, b = 0;
+    PlotGeometry::labelSpan(0, 1000, &a, &b);
+    QCOMPARE(a, 40.0);
+    QCOMPARE(b, 920.0);
+}
+
+void TestPlotGeometry::timeLabels()
+{
+    QCOMPARE(PlotGeometry::timeLabel(300, 30000), QStringLiteral("10 ms"));
+    QCOMPARE(PlotGeometry::timeLabel(45, 30000), QStringLiteral("1.5 ms"));
+    QVERIFY(PlotGeometry::timeLabel(300, 0).isEmpty());
+    QVERIFY(PlotGeometry::timeLabel(300, -5).isEmpty());
+    QCOMPARE(PlotGeometry::timeTicks(0, 1000, 400, 30000, 100), (QVector<double>{0, 250, 500, 750, 1000}));
+    // No labels, and nothing divided, for a rate or a width of 0 or an empty span.
+    QVERIFY(PlotGeometry::timeTicks(0, 1000, 400, 0, 100).isEmpty());
+    QVERIFY(PlotGeometry::timeTicks(0, 1000, 0, 30000, 100).isEmpty());
+    QVERIFY(PlotGeometry::timeTicks(0, 1000, 400, 30000, 0).isEmpty());
+    QVERIFY(PlotGeometry::timeTicks(1000, 1000, 400, 30000, 100).isEmpty());
+    // A view narrower than one label still gets its two ends.
+    QCOMPARE(PlotGeometry::timeTicks(0, 10, 50, 30000, 100), (QVector<double>{0, 10}));
+}
+
+void TestPlotGeometry::zoomSteps_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("zooms");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<bool>("vertical");
+    QTest::newRow("0 in vertically") << 0 << true << std::sqrt(2.0) << true;
+    QTest::newRow("1 out vertically") << 1 << true << 1 / std::sqrt(2.0) << true;
+    QTest::newRow("2 in horizontally") << 2 << true << std::sqrt(2.0) << false;
+    QTest::newRow("3 out horizontally") << 3 << true << 1 / std::sqrt(2.0) << false;
+    QTest::newRow("4 scroll is no zoom") << 4 << false << 0.0 << false;
+    QTest::newRow("6 fit is no zoom") << 6 << false << 0.0 << false;
+    QTest::newRow("unknown step") << 9 << false << 0.0 << false;
+}
+
+void TestPlotGeometry::zoomSteps()
+{
+    QFETCH(int, step);
+    QFETCH(bool, zooms);
+    QFETCH(double, factor);
+    QFETCH(bool, vertical);
+    double f = 0;
+    bool v = false;
+    QCOMPARE(ViewZoom::stepZoom(step, &f, &v), zooms);
+    if (zooms) {
+        QVERIFY(qFuzzyCompare(f, factor));
+        QCOMPARE(v, vertical);
+    }
+    // One notch away from the user zooms out by 2^-0.5, towards zooms in.
+    QVERIFY(qFuzzyCompare(ViewZoom::wheelFactor(120), 1 / std::sqrt(2.0)));
+    QVERIFY(qFuzzyCompare(ViewZoom::wheelFactor(-120), std::sqrt(2.0)));
+    const ViewZoom::Scale both = ViewZoom::scaleFor(2, false, true);
+    QCOMPARE(both.sx, 2.0);
+    QCOMPARE(both.sy, 2.0);
+    const ViewZoom::Scale vert = ViewZoom::scaleFor(2, true, false);
+    QCOMPARE(vert.sx, 1.0);
+    QCOMPARE(vert.sy, 2.0);
+    // 50 units or fewer across are refused, more pass.
+    QVERIFY(!ViewZoom::zoomAllowed(500, 10));
+    QVERIFY(ViewZoom::zoomAllowed(500, 9.99));
+}
+
+void TestPlotGeometry::zoomedRect_data()
+{
+    QTest::addColumn<QPointF>("p0");
+    QTest::addColumn<QPointF>("p1");
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<QRectF>("expected");
+    // Scene x 0..1000, y -500..500; visible 100..300, -100..100.
+    QTest::newRow("horizontal takes the viewport's extent")
+        << QPointF(150, -50) << QPointF(250, 50) << false << QRectF(QPointF(150, -100), QPointF(250, 100));
+    QTest::newRow("horizontal clamps to the scene")
+        << QPointF(-50, -50) << QPointF(1200, 50) << false << QRectF(QPointF(0, -100), QPointF(1000, 100));
+    QTest::newRow("vertical keeps x and takes y unclamped")
+        << QPointF(150, -900) << QPointF(250, 900) << true << QRectF(QPointF(100, -900), QPointF(300, 900));
+    QTest::newRow("vertical still clamps x to the scene")
+        << QPointF(-20, -50) << QPointF(250, 50) << true << QRectF(QPointF(0, -50), QPointF(300, 50));
+}
+
+void TestPlotGeometry::zoomedRect()
+{
+    QFETCH(QPointF, p0);
+    QFETCH(QPointF, p1);
+    QFETCH(bool, vertical);
+    QFETCH(QRectF, expected);
+    const QRectF scene(QPointF(0, -500), QPointF(1000, 500));
+    const QRectF visible(QPointF(100, -100), QPointF(300, 100));
+    QCOMPARE(ViewZoom::zoomedRect(visible, scene, p0, p1, vertical), expected);
+}
+
+void TestPlotGeometry::textPositions()
+{
+    const QFontMetrics fm{QFont()};
+    const QRect viewport(0, 0, 400, 300); // right 399, bottom 299
+    const QString text = QStringLiteral("12 ms");
+    const QRect r = fm.boundingRect(text);
+    const int m = int(r.height() * 0.25);
+    QCOMPARE(PlotGeometry::bottomLeftTextPos(fm, viewport, text), QPoint(m, 299 - m));
+    QCOMPARE(PlotGeometry::bottomRightTextPos(fm, viewport, text), QPoint(399 - r.width() - m, 299 - m));
+    QCOMPARE(PlotGeometry::topLeftTextPos(fm, viewport, text), QPoint(m, r.height() + m));
+    QCOMPARE(PlotGeometry::topRightTextPos(fm, viewport, text), QPoint(399 - r.width() - m, r.height() + m));
+    QCOMPARE(PlotGeometry::topLeftTextRect(fm, viewport, text).bottomLeft(), QPoint(m, r.height() + m));
+}
+
+QTEST_MAIN(TestPlotGeometry)
+#include "tst_plotgeometry.moc"
