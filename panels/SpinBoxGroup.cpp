@@ -70,9 +70,8 @@ void SpinBoxGroup::addSpinBox(QAbstractSpinBox *box, int kind, double factor, in
     for (QLineEdit *edit : box->findChildren<QLineEdit *>())
         edit->installEventFilter(this);
     m_entries.append(entry);
-    // A group filled after binding shows the bound value in its new box too.
-    if (!m_selection.isEmpty())
-        showModelText(m_selection, nullptr);
+    // A group filled after binding shows the bound value (or blank) in its new box too.
+    m_binder->refresh();
 }
 
 void SpinBoxGroup::setBoxesEnabled(bool enabled)
