@@ -46,8 +46,17 @@ OptionsSortFrame::~OptionsSortFrame()
     delete ui;
 }
 
+bool OptionsSortFrame::hasSortFeatures() const
+{
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    return model->value(model->currentChannel(), ColSortFeatures).toUInt() != 0;
+}
+
 void OptionsSortFrame::highlightSort()
 {
+    // Without a sort feature there is nothing to sort by: Sort stays off.
+    if (!hasSortFeatures())
+        return;
     ui->pushButtonSort->setEnabled(true);
     ui->pushButtonSort->setChecked(true);
     ui->pushButtonSort->update();
@@ -111,10 +120,12 @@ void OptionsSortFrame::on_pushButtonSort_clicked()
 void OptionsSortFrame::slotChannelChanged(int channel)
 {
     ChannelConfigModel *model = ChannelConfigModel::instance();
-    slotGlEditStateChanged(channel, GLWidgetState(model->value(channel, ColThreeDEditState).toInt()));
     slotSortFeaturesChanged(channel);
     slotChannelStateChanged(channel, ChannelState(model->value(channel, ColState).toInt()));
     highlightSort();
+    // Last: a channel in the cluster-defining mode keeps its cluster count
+    // locked, whatever the method fields above enabled.
+    slotGlEditStateChanged(channel, GLWidgetState(model->value(channel, ColThreeDEditState).toInt()));
 }
 
 void OptionsSortFrame::slotChannelStateChanged(int channel, ChannelState state)
@@ -123,9 +134,10 @@ void OptionsSortFrame::slotChannelStateChanged(int channel, ChannelState state)
         return;
     const bool sorting = state == StateSorting;
     setEnabled(!sorting);
+    const bool sortable = !sorting && hasSortFeatures();
     ui->pushButtonSort->setText(sorting ? tr("Sorting...") : tr("Sort"));
-    ui->pushButtonSort->setEnabled(!sorting);
-    ui->pushButtonSort->setChecked(!sorting);
+    ui->pushButtonSort->setEnabled(sortable);
+    ui->pushButtonSort->setChecked(sortable);
     ui->pushButtonSort->update();
 }
 
@@ -157,7 +169,8 @@ void OptionsSortFrame::slotGlEditStateChanged(int, GLWidgetState state)
         ui->spinBoxClusters->setEnabled(false);
         ui->pushButtonDefineClusters->setChecked(true);
     } else {
-        if (ui->radioButtonKMeans->isChecked())
+        // K-means disabled (no sort feature) keeps its fields disabled.
+        if (ui->radioButtonKMeans->isChecked() && ui->radioButtonKMeans->isEnabled())
             ui->spinBoxClusters->setEnabled(true);
         ui->pushButtonDefineClusters->setChecked(false);
     }

@@ -7,7 +7,7 @@
 // Every setting lives in a channel-model column (29, 31, 35, 38, 39); the
 // panel keeps only the 3-D edit state from before "Define" was pressed.
 // Highlighting Sort (enabled and checked) marks settings changed since the
-// last click on it.
+// last click on it; a channel without any sort feature keeps Sort disabled.
 #pragma once
 
 #include "model/ChannelColumn.h"
@@ -46,7 +46,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Enables and checks Sort, unless the current channel has no sort feature.
     void highlightSort();
+    bool hasSortFeatures() const;
     void setClusterFieldsEnabled(bool enabled);
     void setPenaltyFieldsEnabled(bool enabled);
 
