@@ -1,0 +1,34 @@
+#include "panels/OptionsSlider.h"
+
+#include "model/ChannelColumn.h"
+#include "panels/OptionsDetectFrame.h"
+#include "panels/OptionsSortFrame.h"
+#include "ui_OptionsSlider.h"
+
+OptionsSlider::OptionsSlider(QWidget *parent) : QWidget(parent), ui(new Ui::OptionsSlider)
+{
+    ui->setupUi(this);
+    m_sort = new OptionsSortFrame;
+    m_detect = new OptionsDetectFrame;
+    ui->verticalLayout->addWidget(m_detect);
+    ui->verticalLayout->addWidget(m_sort);
+}
+
+OptionsSlider::~OptionsSlider()
+{
+    delete ui;
+}
+
+void OptionsSlider::showPage(int page)
+{
+    m_detect->hide();
+    m_sort->hide();
+    hide();
+    if (page == PageDetect)
+        m_detect->show();
+    else if (page == PageSort)
+        m_sort->show();
+    show();
+    activateWindow();
+    raise();
+}

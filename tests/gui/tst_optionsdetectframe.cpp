@@ -1,0 +1,345 @@
+// The detection options panel against the channel model: every bound
+// control in both directions over two selected channels, the threshold-type
+// rule, dual-threshold ranges that never write, the status line, and the
+// detection batch started and cancelled from the panel.
+#include "tests/gui/support/ChannelSelection.h"
+#include "tests/gui/support/Screenshot.h"
+
+#include "model/ChannelConfigModel.h"
+#include "panels/OptionsDetectFrame.h"
+#include "panels/OptionsSlider.h"
+#include "panels/OptionsSortFrame.h"
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <QtTest>
+
+using GuiTest::ChannelSelection;
+
+namespace {
+
+void setBoth(int column, const QVariant &value)
+{
+    ChannelSelection::setRaw(0, column, value);
+    ChannelSelection::setRaw(1, column, value);
+}
+
+void setThresholdType(const QString &type)
+{
+    setBoth(ColThreshold, thresholdNames.indexOf(type));
+    // The panel follows the type of the current channel when it is announced.
+    ChannelSelection::makeCurrent(0);
+    QList<int> added{1}, none;
+    ChannelConfigModel::instance()->slotSelectionChanged(added, none);
+}
+
+// The panel's form, found by object name.
+struct DetectForm
+{
+    QCheckBox *checkBoxSymetrical;
+    QCheckBox *checkBoxThreshold;
+    QDoubleSpinBox *doubleSpinBoxADCRange1;
+    QLabel *labelADCCounts;
+    QLabel *labelDetected;
+    QPushButton *pushButtonCancelDetect;
+    QPushButton *pushButtonDetect;
+    QRadioButton *radioButtonDual;
+    QRadioButton *radioButtonSE;
+    QRadioButton *radioButtonSingle;
+    QSpinBox *spinBoxADCCounts1;
+    QSpinBox *spinBoxADCCounts2;
+    QDoubleSpinBox *spinBoxMicroVolts1;
+    QDoubleSpinBox *spinBoxMicroVolts2;
+    QDoubleSpinBox *spinBoxMultiplier;
+    QSpinBox *spinBoxSignalEnergy;
+    QSpinBox *spinBoxSignalEnergyThreshold;
+    QWidget *widgetThreshold;
+
+    explicit DetectForm(QWidget *panel)
+    {
+        checkBoxSymetrical = panel->findChild<QCheckBox *>(QStringLiteral("checkBoxSymetrical"));
+        checkBoxThreshold = panel->findChild<QCheckBox *>(QStringLiteral("checkBoxThreshold"));
+        doubleSpinBoxADCRange1 = panel->findChild<QDoubleSpinBox *>(QStringLiteral("doubleSpinBoxADCRange1"));
+        labelADCCounts = panel->findChild<QLabel *>(QStringLiteral("labelADCCounts"));
+        labelDetected = panel->findChild<QLabel *>(QStringLiteral("labelDetected"));
+        pushButtonCancelDetect = panel->findChild<QPushButton *>(QStringLiteral("pushButtonCancelDetect"));
+        pushButtonDetect = panel->findChild<QPushButton *>(QStringLiteral("pushButtonDetect"));
+        radioButtonDual = panel->findChild<QRadioButton *>(QStringLiteral("radioButtonDual"));
+        radioButtonSE = panel->findChild<QRadioButton *>(QStringLiteral("radioButtonSE"));
+        radioButtonSingle = panel->findChild<QRadioButton *>(QStringLiteral("radioButtonSingle"));
+        spinBoxADCCounts1 = panel->findChild<QSpinBox *>(QStringLiteral("spinBoxADCCounts1"));
+        spinBoxADCCounts2 = panel->findChild<QSpinBox *>(QStringLiteral("spinBoxADCCounts2"));
+        spinBoxMicroVolts1 = panel->findChild<QDoubleSpinBox *>(QStringLiteral("spinBoxMicroVolts1"));
+        spinBoxMicroVolts2 = panel->findChild<QDoubleSpinBox *>(QStringLiteral("spinBoxMicroVolts2"));
+        spinBoxMultiplier = panel->findChild<QDoubleSpinBox *>(QStringLiteral("spinBoxMultiplier"));
+        spinBoxSignalEnergy = panel->findChild<QSpinBox *>(QStringLiteral("spinBoxSignalEnergy"));
+        spinBoxSignalEnergyThreshold = panel->findChild<QSpinBox *>(QStringLiteral("spinBoxSignalEnergyThreshold"));
+        widgetThreshold = panel->findChild<QWidget *>(QStringLiteral("widgetThreshold"));
+    }
+};
+
+} // namespace
+
+class TestOptionsDetectFrame : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { ChannelSelection::setUp(3, 0, {0, 1}, 30000); }
+
+    // Each control shows its column's value and writes a step of its own to
+    // both selected channels, converted to the column's unit.
+    void boundControls_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("thresholdType");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QVariant>("afterStep");
+        QTest::newRow("cutoff") << "spinBoxCutOffFreq" << int(ColCutoffFreq) << "Single" << QVariant(150) << "150"
+                                << QVariant(151);
+        QTest::newRow("filter order") << "spinBoxFilterOrder" << int(ColHpOrder) << "Single" << QVariant(4) << "4"
+                                      << QVariant(5);
+        QTest::newRow("energy window") << "spinBoxSignalEnergy" << int(ColSeWidth) << "Energy" << QVariant(5) << "5"
+                                       << QVariant(6);
+        QTest::newRow("energy threshold") << "spinBoxSignalEnergyThreshold" << int(ColTEnergy) << "Energy"
+                                          << QVariant(25000) << "25000" << QVariant(25001);
+        QTest::newRow("multiplier") << "spinBoxMultiplier" << int(ColRmsMult) << "NoiseRMS" << QVariant(2.5)
+                                    << "2.50" << QVariant(2.75);
+        QTest::newRow("T 1 counts") << "spinBoxADCCounts1" << int(ColT1) << "Single" << QVariant(1000) << "1000"
+                                    << QVariant(1001);
+        QTest::newRow("T 1 microvolts") << "spinBoxMicroVolts1" << int(ColT1) << "Single" << QVariant(1000)
+                                        << "250.00" << QVariant(1004);
+        QTest::newRow("T 1 percent") << "doubleSpinBoxADCRange1" << int(ColT1) << "Single" << QVariant(1000)
+                                     << "12.21" << QVariant(1001); // 12.23 % is 1001.77 counts
+        QTest::newRow("T 2 counts") << "spinBoxADCCounts2" << int(ColT2) << "Dual" << QVariant(-1000) << "-1000"
+                                    << QVariant(-999);
+        QTest::newRow("T 2 microvolts") << "spinBoxMicroVolts2" << int(ColT2) << "Dual" << QVariant(-1000)
+                                        << "-250.00" << QVariant(-996);
+        QTest::newRow("length samples") << "spinBoxLengthSamples" << int(ColWfLength) << "Single" << QVariant(2000)
+                                        << "60" << QVariant(2033);
+        QTest::newRow("length microseconds") << "spinBoxLength" << int(ColWfLength) << "Single" << QVariant(2000)
+                                             << "2000" << QVariant(2001);
+        QTest::newRow("prethreshold samples") << "spinBoxPreThresholdSamples" << int(ColPrethreshold) << "Single"
+                                              << QVariant(500) << "15" << QVariant(533);
+        QTest::newRow("refractory samples") << "spinBoxDeadTimeSamples" << int(ColRefractoryPeriod) << "Single"
+                                            << QVariant(1500) << "45" << QVariant(1533);
+        QTest::newRow("refractory microseconds") << "spinBoxDeadTime" << int(ColRefractoryPeriod) << "Single"
+                                                 << QVariant(1500) << "1500" << QVariant(1501);
+    }
+    void boundControls()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, column);
+        QFETCH(QString, thresholdType);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, afterStep);
+        if (column == ColT2)
+            setBoth(ColT1, 1000);
+        if (thresholdType == QLatin1String("Energy"))
+            setBoth(ColSe, 1); // the model switches the threshold type to Energy
+        else
+            setThresholdType(thresholdType);
+        setBoth(column, stored);
+        OptionsDetectFrame panel;
+        panel.show();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        auto *box = panel.findChild<QAbstractSpinBox *>(control);
+        QVERIFY(box);
+        QVERIFY(box->isEnabled());
+        QCOMPARE(box->text(), shown);
+
+        const QVariant unselected = ChannelSelection::raw(2, column);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Up);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(ChannelSelection::raw(0, column).toDouble(), afterStep.toDouble());
+        QCOMPARE(ChannelSelection::raw(1, column).toDouble(), afterStep.toDouble());
+        QCOMPARE(ChannelSelection::raw(2, column), unselected);
+    }
+
+    void thresholdRule_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("t1");
+        QTest::addColumn<bool>("dual");
+        QTest::addColumn<bool>("multiplier");
+        QTest::addColumn<bool>("energy");
+        QTest::newRow("Single") << "Single" << true << false << false << false;
+        QTest::newRow("Dual") << "Dual" << true << true << false << false;
+        QTest::newRow("NoiseRMS") << "NoiseRMS" << false << false << true << false;
+        QTest::newRow("Energy") << "Energy" << false << false << false << true;
+        QTest::newRow("selection disagrees") << "" << false << false << false << false;
+    }
+    void thresholdRule()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, t1);
+        QFETCH(bool, dual);
+        QFETCH(bool, multiplier);
+        QFETCH(bool, energy);
+        if (type == QLatin1String("Energy")) {
+            setBoth(ColSe, 1);
+        } else if (type.isEmpty()) {
+            ChannelSelection::setRaw(0, ColThreshold, 0);
+            ChannelSelection::setRaw(1, ColThreshold, 2);
+        } else {
+            setThresholdType(type);
+        }
+        OptionsDetectFrame panel;
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const DetectForm form(&panel);
+        const DetectForm *ui = &form;
+        QCOMPARE(ui->spinBoxADCCounts1->isEnabled(), t1);
+        QCOMPARE(ui->spinBoxMicroVolts1->isEnabled(), t1);
+        QCOMPARE(ui->labelADCCounts->isEnabled(), t1);
+        QCOMPARE(ui->spinBoxADCCounts2->isEnabled(), dual);
+        QCOMPARE(ui->checkBoxSymetrical->isEnabled(), dual);
+        QCOMPARE(ui->spinBoxMultiplier->isEnabled(), multiplier);
+        QCOMPARE(ui->spinBoxSignalEnergyThreshold->isEnabled(), energy);
+        QCOMPARE(ui->spinBoxSignalEnergy->isEnabled(), energy);
+        QCOMPARE(ui->radioButtonSE->isEnabled(), energy);
+        QCOMPARE(ui->radioButtonSingle->isEnabled(), !energy);
+        QCOMPARE(ui->radioButtonDual->isEnabled(), !energy);
+    }
+
+    // A dual threshold keeps T 1 and T 2 on opposite signs through the
+    // boxes' ranges, in every unit; narrowing the ranges writes nothing, not
+    // even where a stored value lies outside them.
+    void dualRangesNeverWrite()
+    {
+        setBoth(ColT1, -400);
+        setBoth(ColT2, 400);
+        setThresholdType(QStringLiteral("Dual"));
+        OptionsDetectFrame panel;
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const DetectForm form(&panel);
+        const DetectForm *ui = &form;
+        QCOMPARE(ui->spinBoxADCCounts1->minimum(), -3000);
+        QCOMPARE(ui->spinBoxADCCounts1->maximum(), 0);
+        QCOMPARE(ui->spinBoxMicroVolts1->minimum(), -750.0);
+        QCOMPARE(ui->doubleSpinBoxADCRange1->minimum(), -36.63);
+        QCOMPARE(ui->spinBoxADCCounts2->minimum(), 0);
+        QCOMPARE(ui->spinBoxADCCounts2->maximum(), 3000);
+        QCOMPARE(ui->spinBoxMicroVolts2->maximum(), 750.0);
+
+        // Single: the full range for both rows; a stored T 1 past it stays stored.
+        setBoth(ColT1, 4000);
+        setThresholdType(QStringLiteral("Single"));
+        QCOMPARE(ui->spinBoxADCCounts1->minimum(), -3000);
+        QCOMPARE(ui->spinBoxADCCounts1->value(), 3000);
+        QCOMPARE(ChannelSelection::raw(0, ColT1).toLongLong(), 4000);
+        QCOMPARE(ChannelSelection::raw(1, ColT1).toLongLong(), 4000);
+        QCOMPARE(ChannelSelection::raw(0, ColT2).toLongLong(), 400);
+    }
+
+    void detectAndCancelThroughTheBatch()
+    {
+        ChannelSelection::setRaw(0, ColWaveforms, 1234);
+        OptionsDetectFrame panel;
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const DetectForm form(&panel);
+        const DetectForm *ui = &form;
+        ChannelSelection::makeCurrent(0);
+        QList<int> added{1}, none;
+        ChannelConfigModel::instance()->slotSelectionChanged(added, none);
+        QCOMPARE(ui->labelDetected->text(), QStringLiteral("1234 Waveforms Detected"));
+        QVERIFY(ui->pushButtonDetect->isChecked());
+        QVERIFY(!ui->pushButtonCancelDetect->isEnabled());
+
+        QTest::mouseClick(ui->pushButtonDetect, Qt::LeftButton);
+        QCOMPARE(ChannelSelection::raw(0, ColState).toInt(), int(StateDetecting));
+        QCOMPARE(ChannelSelection::raw(1, ColState).toInt(), int(StateDetecting));
+        QCOMPARE(ChannelSelection::raw(2, ColState).toInt(), int(StateIdle));
+        QCOMPARE(ui->pushButtonDetect->text(), QStringLiteral("Detecting..."));
+        QVERIFY(!ui->pushButtonDetect->isEnabled());
+        QVERIFY(!ui->widgetThreshold->isEnabled());
+        QCOMPARE(ui->labelDetected->text(), QString());
+        QVERIFY(ui->pushButtonCancelDetect->isEnabled());
+
+        QTest::mouseClick(ui->pushButtonCancelDetect, Qt::LeftButton);
+        QVERIFY(!ChannelConfigModel::instance()->isDetecting());
+        QCOMPARE(ChannelSelection::raw(0, ColState).toInt(), int(StateSelected));
+        QCOMPARE(ChannelSelection::raw(1, ColState).toInt(), int(StateIdle));
+        QCOMPARE(ui->pushButtonDetect->text(), QStringLiteral("Detect"));
+        QVERIFY(ui->pushButtonDetect->isEnabled());
+        QVERIFY(ui->widgetThreshold->isEnabled());
+        QCOMPARE(ui->labelDetected->text(), QStringLiteral("1234 Waveforms Detected"));
+        QVERIFY(!ui->pushButtonCancelDetect->isEnabled());
+
+        // A setting changed by a threshold line highlights Detect again.
+        ChannelConfigModel *m = ChannelConfigModel::instance();
+        m->setData(m->index(0, ColT1), QStringLiteral("800"), Qt::DisplayRole);
+        QVERIFY(ui->pushButtonDetect->isChecked());
+    }
+
+    void sectionsCollapseAndStayCollapsed()
+    {
+        OptionsDetectFrame panel;
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const DetectForm form(&panel);
+        const DetectForm *ui = &form;
+        ui->checkBoxThreshold->click();
+        QVERIFY(!ui->widgetThreshold->isVisible());
+        ChannelSelection::makeCurrent(2);
+        QVERIFY(!ui->widgetThreshold->isVisible());
+        ui->checkBoxThreshold->click();
+        QVERIFY(ui->widgetThreshold->isVisible());
+    }
+
+    void optionsSliderShowsThePagePanel_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("detect");
+        QTest::addColumn<bool>("sort");
+        QTest::newRow("Detect") << int(PageDetect) << true << false;
+        QTest::newRow("Sort") << int(PageSort) << false << true;
+        QTest::newRow("Publish") << int(PagePublish) << false << false;
+        QTest::newRow("no recording") << int(PageNone) << false << false;
+    }
+    void optionsSliderShowsThePagePanel()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, detect);
+        QFETCH(bool, sort);
+        OptionsSlider slider;
+        slider.showPage(page);
+        QVERIFY(slider.isVisible());
+        QCOMPARE(slider.detectFrame()->isVisible(), detect);
+        QCOMPARE(slider.sortFrame()->isVisible(), sort);
+    }
+
+    void screenshot()
+    {
+        setBoth(ColHpFilter, 2); // Chebyshev1
+        setBoth(ColCutoffFreq, 300);
+        setBoth(ColHpOrder, 4);
+        setBoth(ColT1, -240);
+        setBoth(ColT2, 240);
+        setBoth(ColRmsMult, 4.5);
+        setThresholdType(QStringLiteral("Dual"));
+        ChannelSelection::setRaw(0, ColWaveforms, 48213);
+        ChannelSelection::setRaw(1, ColWaveforms, 10);
+        OptionsSlider slider;
+        slider.resize(335, 700);
+        slider.showPage(PageDetect);
+        QVERIFY(QTest::qWaitForWindowExposed(&slider));
+        ChannelSelection::makeCurrent(0);
+        QList<int> added{1}, none;
+        ChannelConfigModel::instance()->slotSelectionChanged(added, none);
+        QVERIFY(!GuiTest::saveScreenshot(&slider, QStringLiteral("options_detect")).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestOptionsDetectFrame)
+#include "tst_optionsdetectframe.moc"
