@@ -1,9 +1,9 @@
 #include "app/MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "app/AboutBox.h"
 #include "app/DockToolbar.h"
 #include "app/DockWidget.h"
-#include "app/AboutBox.h"
 #include "app/SaveProgress.h"
 #include "app/SaveTargets.h"
 #include "app/SessionFolder.h"
@@ -13,11 +13,11 @@
 #include "engine/SpikeProxyModel.h"
 #include "engine/TimeProxyModel.h"
 #include "files/FileInterface.h"
+#include "files/InputFileSet.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
 #include "panels/QuarnvaleButton.h"
 #include "panels/RecentFileItem.h"
-#include "files/InputFileSet.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -674,11 +674,11 @@ void MainWindow::slotSave()
 
 QStringList MainWindow::chooseSaveTargets()
 {
-    const QStringList sources = FileInterface::instance()->fileNames();
+    InputFileSet &input = FileInterface::instance()->inputFileSet();
     QStringList outputs;
     if (m_files.concatenated) {
         QString folder;
-        if (!askSaveConcatenated(sources, &outputs, &folder))
+        if (!askSaveConcatenated(FileInterface::instance()->fileNames(), &outputs, &folder))
             return {};
         m_files.lastPath = folder;
     } else {
@@ -693,7 +693,9 @@ QStringList MainWindow::chooseSaveTargets()
         outputs << SaveTargets::outputPath(chosen, SaveTargets::suffixOfFilter(selected));
         m_files.lastPath = QFileInfo(chosen).absolutePath();
     }
-    if (outputs.isEmpty() || !SaveTargets::confirm(outputs, sources))
+    // Every opened recording is a source, the spike files beside continuous
+    // ones too.
+    if (outputs.isEmpty() || !SaveTargets::confirm(outputs, input.continuousFileNames() + input.spikeFileNames()))
         return {};
     return outputs;
 }

@@ -72,9 +72,10 @@ void ModalAnswers::poll()
     if (!modal || modal == m_last || !modal->isVisible())
         return;
     Seen seen{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}};
-    if (auto *box = qobject_cast<QMessageBox *>(modal))
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         seen.text = box->text();
-    m_seen << seen;
+        m_seen << seen;
+    }
     m_last = modal;
     if (m_answers.isEmpty()) {
         qWarning("Unexpected modal %s \"%s\": %s", qPrintable(seen.className), qPrintable(seen.title),

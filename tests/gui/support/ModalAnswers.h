@@ -41,8 +41,9 @@ public:
 
     // Answers not given yet.
     int pending() const { return m_answers.size(); }
+    // The message boxes seen (file and other dialogs are answered only).
     const QList<Seen> &seen() const { return m_seen; }
-    // The titles seen, in order.
+    // The message boxes' titles, in order.
     QStringList titles() const;
     // Forgets what was seen.
     void clearSeen() { m_seen.clear(); }
