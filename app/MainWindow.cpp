@@ -393,7 +393,10 @@ void MainWindow::updateRecentFilesMenu()
         m_welcomePage->clearRecentFiles();
     for (const QString &path : qAsConst(m_files.recentFiles)) {
         auto *item = new RecentFileItem(path, menu);
-        connect(item, &RecentFileItem::triggered, this, qOverload<const QString &>(&MainWindow::slotOpenFile));
+        // Queued: opening refreshes this menu, which deletes the entry that is
+        // still emitting.
+        connect(item, &RecentFileItem::triggered, this, qOverload<const QString &>(&MainWindow::slotOpenFile),
+                Qt::QueuedConnection);
         menu->addAction(item);
         if (m_welcomePage)
             m_welcomePage->addRecentFile(path);
@@ -546,7 +549,7 @@ bool MainWindow::openFiles(const QString &path, QStringList files)
     ChannelConfigModel::instance()->clear();
     m_sessionFolder = SessionFolder::of(path);
 
-    if (!settleSessionFolder())
+    if (!RecordingFiles::continueSession(this, m_sessionFolder))
         files = RecordingFiles::addRelatedFiles(files, path);
     if (files.isEmpty())
         return false;
@@ -564,40 +567,6 @@ bool MainWindow::openFiles(const QString &path, QStringList files)
     m_importTask = QtConcurrent::run(service, &FileInterface::importFiles);
     buildAnalysisLayout(!service->inputFileSet().hasContinuousData());
     return true;
-}
-
-bool MainWindow::settleSessionFolder()
-{
-    if (!SessionFolder::exists(m_sessionFolder))
-        return false;
-    if (!RecordingFiles::askContinueSession(this)) {
-        RecordingFiles::removeSessionFolder(m_sessionFolder, true);
-        return false;
-    }
-    ChannelConfigModel *model = ChannelConfigModel::instance();
-    const QString session = QDir(m_sessionFolder).filePath(QLatin1String(SessionFolder::kSessionFile));
-    if (QFileInfo::exists(session) && model->loadSession(session))
-        return true;
-
-    // The channel files cannot be trusted without their session: they go, and
-    // the recording is imported afresh. An unreadable session stays, set aside,
-    // for the user to look at.
-    QString text;
-    if (!QFileInfo::exists(session)) {
-        text = tr("The previous analysis session cannot be continued: %1 is missing. "
-                  "The file is opened as a new session.")
-                   .arg(session);
-    } else {
-        const QString reason = model->xmlError();
-        const QString kept = SessionFolder::setAsideSession(m_sessionFolder);
-        text = tr("The previous analysis session cannot be read: %1. ").arg(reason);
-        text += kept.isEmpty() ? tr("It is left in %1. ").arg(session) : tr("It is kept as %1. ").arg(kept);
-        text += tr("The file is opened as a new session.");
-    }
-    QMessageBox box(QMessageBox::Warning, tr("Editing Session Not Continued"), text, QMessageBox::Ok);
-    box.exec();
-    RecordingFiles::removeSessionFolder(m_sessionFolder, true);
-    return false;
 }
 
 void MainWindow::dropEmptySessionFolder()

@@ -127,10 +127,6 @@ private:
     // session), then the recordings it stands for under its session folder.
     void openPath(const QString &path);
     bool openFiles(const QString &path, QStringList files);
-    // Settles an existing session folder before an opening: continues its
-    // editing session when the user wants it and it can be read, otherwise
-    // removes the program's files there. True when the session continues.
-    bool settleSessionFolder();
     // The window side of an opened recording: page buttons, views, the
     // recording marked open.
     void buildAnalysisLayout(bool spikeOnly);

@@ -1,9 +1,11 @@
 #include "app/RecordingFiles.h"
 
 #include "app/SessionFolder.h"
+#include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -142,6 +144,44 @@ bool RecordingFiles::askContinueSession(QWidget *parent)
                         dontAsk->isChecked() ? QStringLiteral("false") : QStringLiteral("true"), Qt::EditRole);
     }
     return preference(ConfigModel::ContinuePrevEditingSession);
+}
+
+bool RecordingFiles::continueSession(QWidget *parent, const QString &folder)
+{
+    if (!SessionFolder::exists(folder))
+        return false;
+    if (!askContinueSession(parent)) {
+        removeSessionFolder(folder, true);
+        return false;
+    }
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    const QString session = QDir(folder).filePath(QLatin1String(SessionFolder::kSessionFile));
+    if (QFileInfo::exists(session) && model->loadSession(session))
+        return true;
+
+    // The channel files cannot be trusted without their session: they go, and
+    // the recording is imported afresh. An unreadable session stays, set aside,
+    // for the user to look at.
+    QString text;
+    QString keep;
+    if (!QFileInfo::exists(session)) {
+        text = QObject::tr("The previous analysis session cannot be continued: %1 is missing. "
+                           "The file is opened as a new session.")
+                   .arg(session);
+    } else {
+        const QString reason = model->xmlError();
+        const QString kept = SessionFolder::setAsideSession(folder);
+        text = QObject::tr("The previous analysis session cannot be read: %1. ").arg(reason);
+        if (kept.isEmpty())
+            keep = QLatin1String(SessionFolder::kSessionFile);
+        text += kept.isEmpty() ? QObject::tr("It is left in %1. ").arg(session)
+                               : QObject::tr("It is kept as %1. ").arg(kept);
+        text += QObject::tr("The file is opened as a new session.");
+    }
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Editing Session Not Continued"), text, QMessageBox::Ok);
+    box.exec();
+    SessionFolder::removeProgramFiles(folder, keep);
+    return false;
 }
 
 void RecordingFiles::removeSessionFolder(const QString &folder, bool force)

@@ -48,6 +48,12 @@ struct RecordingFiles
     // The question whether to continue the previous editing session, or the
     // stored answer when the user switched the question off.
     static bool askContinueSession(QWidget *parent);
+    // Settles an existing session folder before an opening: restores its
+    // editing session into the channel model when the user wants to continue
+    // it and it can be read; otherwise tells why it cannot be continued (an
+    // unreadable session is set aside, not removed) and removes the program's
+    // files there. True when the session continues.
+    static bool continueSession(QWidget *parent, const QString &folder);
     // Removes the program's files of the folder when forced or when the
     // preferences delete channel files.
     static void removeSessionFolder(const QString &folder, bool force);

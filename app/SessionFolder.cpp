@@ -22,7 +22,7 @@ bool SessionFolder::make(const QString &folder)
     return !folder.isEmpty() && QDir().mkpath(folder) && exists(folder);
 }
 
-bool SessionFolder::removeProgramFiles(const QString &folder)
+bool SessionFolder::removeProgramFiles(const QString &folder, const QString &keep)
 {
     if (!exists(folder))
         return true;
@@ -30,7 +30,7 @@ bool SessionFolder::removeProgramFiles(const QString &folder)
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         // A link is removed as a link; what it points to is left alone.
-        if (FileInterface::isSessionFileName(name))
+        if (name != keep && FileInterface::isSessionFileName(name))
             dir.remove(name);
     }
     QDir().rmdir(folder);

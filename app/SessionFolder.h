@@ -22,9 +22,9 @@ QString of(const QString &path);
 bool exists(const QString &folder);
 // Makes the folder and its parents; true when it exists afterwards.
 bool make(const QString &folder);
-// Removes the program's files from the folder, then the folder when it is
-// empty; true when the folder is gone.
-bool removeProgramFiles(const QString &folder);
+// Removes the program's files from the folder, but the one named keep, then
+// the folder when it is empty; true when the folder is gone.
+bool removeProgramFiles(const QString &folder, const QString &keep = QString());
 // Renames the folder's editing session to a free name beginning with
 // "channelModel-unreadable", so that a fresh import neither reads nor removes
 // it; the new path, empty when the rename failed.
