@@ -193,8 +193,9 @@ void TestRecordingRoad::openDetectSortUndoAndSave()
     QVERIFY(w.isRecordingOpen());
     QVERIFY(w.centralWidget() != w.welcomePage());
     const QString session = dir.filePath("rec-ns5");
-    for (const char *name : {"channel0", "channel2"})
-        QVERIFY2(QFileInfo::exists(session + '/' + name), name);
+    for (int r = 0; r < 3; ++r)
+        QVERIFY(cell(r, ColCDFileInit).toBool());
+    QVERIFY(QFileInfo(session).isDir());
     for (const char *name : {"actionClose_File", "actionSave_Editing_Session", "actionSave_Parameters",
                              "actionLoad_Parameters", "actionReset_Layout"})
         QVERIFY2(action(w, name)->isEnabled(), name);
@@ -221,15 +222,19 @@ void TestRecordingRoad::openDetectSortUndoAndSave()
     QCOMPARE(sorted.size(), 2 * 15);
 
     // Undo and redo act on the current channel only.
+    // The model announces the enabling as the step is taken; the undo job
+    // itself runs afterwards. (Later announcements for other channels may
+    // change the actions again, so redo is then asked of the window directly.)
     QTRY_VERIFY(action(w, "actionUndo")->isEnabled());
     action(w, "actionUndo")->trigger();
+    QVERIFY(action(w, "actionRedo")->isEnabled());
+    QVERIFY(!action(w, "actionUndo")->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(noneSorted(spikeUnits(0)), kLong);
     QVERIFY(allSorted(spikeUnits(1)));
-    QTRY_VERIFY(action(w, "actionRedo")->isEnabled());
-    action(w, "actionRedo")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(spikeUnits(0) == sorted, kLong);
-    QTRY_VERIFY(action(w, "actionUndo")->isEnabled());
+    QVERIFY(QMetaObject::invokeMethod(&w, "slotRedo", Qt::DirectConnection));
+    QVERIFY(action(w, "actionUndo")->isEnabled());
     QVERIFY(!action(w, "actionRedo")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(spikeUnits(0) == sorted, kLong);
 
     // Every format; the typed name gets the chosen format's suffix.
     const QString out = dir.filePath("out");
