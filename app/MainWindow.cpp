@@ -1,9 +1,17 @@
 #include "app/MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "app/AboutBox.h"
+#include "app/LoadParametersDialog.h"
+#include "app/MergeFilesDialog.h"
+#include "app/PreferencesDialog.h"
+#include "app/SaveMergedFilesDialog.h"
 #include "app/DockToolbar.h"
 #include "app/DockWidget.h"
 #include "app/ReadURL.h"
+#include "app/SaveProgress.h"
+#include "app/SaveTargets.h"
+#include "app/SessionFolder.h"
 #include "app/ToolbarWidgetAction.h"
 #include "app/UpdateSettings.h"
 #include "app/VersionList.h"
@@ -12,6 +20,7 @@
 #include "engine/SpikeProxyModel.h"
 #include "engine/TimeProxyModel.h"
 #include "files/FileInterface.h"
+#include "files/InputFileSet.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
 #include "panels/QuarnvaleButton.h"
@@ -21,11 +30,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QThread>
 #include <QToolButton>
+#include <QtConcurrent>
 
 #ifndef KIVO_ORGANIZATION_DOMAIN
 #define KIVO_ORGANIZATION_DOMAIN "quarnvale.com"
@@ -339,6 +351,10 @@ bool MainWindow::confirmBatchCancel()
 
 void MainWindow::closeSession(bool force)
 {
+    // The import task's first-channel signal must be on its way before its
+    // recording ends, so that the tracker can tell it from the next one's.
+    m_importTask.waitForFinished();
+    m_import.closed();
     FileInterface::instance()->closeAll();
 
     if (m_recordingOpen) {
@@ -369,12 +385,7 @@ void MainWindow::closeSession(bool force)
     delete m_optionsPanel;
     m_optionsPanel = nullptr;
 
-    for (int index : kDockClearOrder) {
-        DockWidget *dock = DockToolbar::dockWidget(index);
-        QWidget *content = dock ? dock->widget() : nullptr;
-        DockToolbar::clearDock(index);
-        delete content;
-    }
+    deleteViews();
 
     setWindowTitle(windowTitleText());
     m_recordingOpen = false;
@@ -451,7 +462,10 @@ void MainWindow::updateRecentFilesMenu()
         m_welcomePage->clearRecentFiles();
     for (const QString &path : qAsConst(m_files.recentFiles)) {
         auto *item = new RecentFileItem(path, menu);
-        connect(item, &RecentFileItem::triggered, this, qOverload<const QString &>(&MainWindow::slotOpenFile));
+        // Queued: opening refreshes this menu, which deletes the entry that is
+        // still emitting.
+        connect(item, &RecentFileItem::triggered, this, qOverload<const QString &>(&MainWindow::slotOpenFile),
+                Qt::QueuedConnection);
         menu->addAction(item);
         if (m_welcomePage)
             m_welcomePage->addRecentFile(path);
@@ -518,28 +532,327 @@ void MainWindow::slotOptionsChange(bool)
 {
 }
 
-// The slots below act on a recording's views and dialogs, which come with
-// later parts of the window; until then they do nothing.
+// The slots below act on a recording's views, which come with later parts of
+// the window; until then they do nothing.
 
 void MainWindow::slotWizardPageChanged(int, WizardPage) {}
-void MainWindow::slotInitData(int) {}
 void MainWindow::slotChannelChanged(int) {}
 void MainWindow::slotSpikesInitialized(int) {}
 void MainWindow::slotChannelStateChanged(int, ChannelState) {}
 void MainWindow::slotSortFeaturesChanged(int) {}
 void MainWindow::slotSignalEnergyTypeChanged(int) {}
 void MainWindow::slotGlEditStateChanged(int, GLWidgetState) {}
-void MainWindow::slotFileImported() {}
-void MainWindow::slotOpenFile() {}
-void MainWindow::slotOpenFile(const QString &) {}
-void MainWindow::slotOpenAndMerge() {}
-void MainWindow::slotCloseFile() {}
-void MainWindow::slotSave() {}
-void MainWindow::slotSaveEditingSession() {}
-void MainWindow::slotPreferences() {}
-void MainWindow::slotAboutKIVO() {}
 void MainWindow::slotResetLayout() {}
-void MainWindow::slotUndo() {}
-void MainWindow::slotRedo() {}
-void MainWindow::slotSaveParameters() {}
-void MainWindow::slotLoadParameters() {}
+
+// Opening and closing recordings ---------------------------------------------
+
+void MainWindow::slotOpenFile()
+{
+    m_files.lastFile.clear();
+    if (confirmBatchCancel())
+        return;
+    const QString path = m_files.chooseFile(this);
+    if (!path.isEmpty())
+        openPath(path);
+}
+
+void MainWindow::slotOpenFile(const QString &filename)
+{
+    if (!confirmBatchCancel())
+        openPath(filename);
+}
+
+void MainWindow::slotOpenAndMerge()
+{
+    if (confirmBatchCancel())
+        return;
+    QStringList files;
+    QString sessionPath;
+    QString folder;
+    if (!askConcatenation(&files, &sessionPath, &folder)) {
+        files.clear();
+        sessionPath.clear();
+    }
+    if (!folder.isEmpty())
+        m_files.lastPath = folder;
+    if (!files.isEmpty() && !RecordingFiles::hasEnoughSpace(m_files.lastPath, files))
+        files.clear();
+    if (!files.isEmpty()) {
+        m_files.lastFile = sessionPath;
+        m_files.concatenated = true;
+    }
+    // A cancelled dialog closes the shown recording too.
+    closeSession(false);
+    openFiles(sessionPath, files);
+}
+
+void MainWindow::slotCloseFile()
+{
+    if (!confirmBatchCancel())
+        closeSession(false);
+}
+
+void MainWindow::openPath(const QString &path)
+{
+    if (!RecordingFiles::checkExists(path)) {
+        QMessageBox box(QMessageBox::Critical, tr("File not found"),
+                        tr("The selected file does not exist. \nPlease select another file to open."),
+                        QMessageBox::Ok);
+        box.exec();
+        if (m_files.removeRecent(path))
+            m_files.addRecent();
+        updateRecentFilesMenu();
+        return;
+    }
+    m_files.lastFile = path;
+    openFiles(path, m_files.readFileList(path));
+}
+
+bool MainWindow::openFiles(const QString &path, QStringList files)
+{
+    if (files.isEmpty() || !RecordingFiles::hasEnoughSpace(path, files))
+        return false;
+    closeSession(false);
+    ChannelConfigModel::instance()->clear();
+    m_sessionFolder = SessionFolder::of(path);
+
+    if (!RecordingFiles::continueSession(this, m_sessionFolder))
+        files = RecordingFiles::addRelatedFiles(files, path);
+    if (files.isEmpty())
+        return false;
+    m_files.addRecent();
+
+    FileInterface *service = FileInterface::instance();
+    if (!service->openFiles(files, m_sessionFolder)) {
+        QMessageBox box(QMessageBox::Critical, tr("Error opening file"), service->errorText(), QMessageBox::Ok);
+        box.exec();
+        dropEmptySessionFolder();
+        return false;
+    }
+    setWindowTitle(windowTitleText() + QStringLiteral(" - ") + QFileInfo(path).fileName());
+    m_import.started();
+    m_importTask = QtConcurrent::run(service, &FileInterface::importFiles);
+    buildAnalysisLayout(!service->inputFileSet().hasContinuousData());
+    return true;
+}
+
+void MainWindow::dropEmptySessionFolder()
+{
+    if (!m_sessionFolder.isEmpty())
+        QDir().rmdir(m_sessionFolder); // only when empty
+}
+
+void MainWindow::buildAnalysisLayout(bool spikeOnly)
+{
+    connect(ChannelConfigModel::instance(), &ChannelConfigModel::wizardPageChanged, this,
+            &MainWindow::slotWizardPageChanged, Qt::UniqueConnection);
+    showWelcomePage(false);
+    for (ToolbarWidgetAction *action : m_pageActions)
+        action->setVisible(false);
+    buildViews(spikeOnly);
+    m_pageActions[PageDetect]->setVisible(!spikeOnly);
+    m_pageActions[PageSort]->setVisible(true);
+    m_pageActions[PagePublish]->setVisible(true);
+    m_recordingOpen = true;
+}
+
+void MainWindow::slotInitData(int channel)
+{
+    if (!m_import.acceptFirstChannel(channel))
+        return;
+    if (channel < 0) {
+        QMessageBox box(QMessageBox::Critical, tr("Error opening file"), FileInterface::instance()->errorText(),
+                        QMessageBox::Ok);
+        box.exec();
+        closeSession(true);
+        showNoRecordingState();
+        dropEmptySessionFolder();
+        return;
+    }
+    prepareViewsForChannel(channel);
+    // On a first run the user has no layout yet: the one shipped beside the
+    // program gives the window its docks.
+    const QString userFolder = ConfigModel::configurationFolder();
+    restoreLayout(WindowLayout::hasState(userFolder) ? userFolder : QCoreApplication::applicationDirPath());
+    m_optionsAction->setVisible(true);
+    if (!m_optionsAction->isChecked())
+        m_optionsAction->trigger();
+    for (QAction *action : {ui->actionClose_File, ui->actionLoad_Parameters, ui->actionReset_Layout,
+                            ui->actionSave_Editing_Session, ui->actionSave_Parameters})
+        action->setEnabled(true);
+    // The channel table's first show makes its first row current, and so sets
+    // the page; when the layout hides the table, the window does it.
+    if (m_page == PageNone)
+        ChannelConfigModel::instance()->slotRowChanged(channel);
+    DockToolbar::showPageDocks(m_page, true);
+    if (m_widgetsToolBar)
+        m_widgetsToolBar->setVisible(m_page == PageSort);
+    m_dockToolBar->show();
+    ui->mainToolBar->show();
+    ui->leftToolBar->show();
+    createGLWidget();
+}
+
+void MainWindow::slotFileImported()
+{
+    if (m_import.acceptImported())
+        ui->actionSave->setEnabled(true);
+}
+
+// Saving, editing session, parameter files, undo, preferences, About ---------
+
+void MainWindow::slotSave()
+{
+    const QStringList outputs = chooseSaveTargets();
+    if (!outputs.isEmpty())
+        SaveProgress::start(this, outputs);
+}
+
+QStringList MainWindow::chooseSaveTargets()
+{
+    InputFileSet &input = FileInterface::instance()->inputFileSet();
+    QStringList outputs;
+    bool askReplace = true;
+    if (m_files.concatenated) {
+        QString folder;
+        if (!askSaveConcatenated(FileInterface::instance()->fileNames(), &outputs, &folder))
+            return {};
+        m_files.lastPath = folder;
+        // The dialog has asked about replacing its outputs already.
+        askReplace = false;
+    } else {
+        QString selected;
+        // The name is completed below, so the question about replacing a file
+        // is asked here, for the name actually written.
+        const QString chosen = QFileDialog::getSaveFileName(
+            this, tr("Save As"), m_files.lastPath + QStringLiteral("/untitled.nev"), SaveTargets::filter(), &selected,
+            QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+        if (chosen.isEmpty())
+            return {};
+        outputs << SaveTargets::outputPath(chosen, SaveTargets::suffixOfFilter(selected));
+        m_files.lastPath = QFileInfo(chosen).absolutePath();
+    }
+    // Every opened recording is a source, the spike files beside continuous
+    // ones too.
+    if (outputs.isEmpty() || !SaveTargets::confirm(outputs, input.continuousFileNames() + input.spikeFileNames(), askReplace))
+        return {};
+    return outputs;
+}
+
+bool MainWindow::reportXmlFailure(bool ok, const QString &title)
+{
+    if (ok)
+        return false;
+    QMessageBox box(QMessageBox::Critical, title, ChannelConfigModel::instance()->xmlError(), QMessageBox::Ok);
+    box.exec();
+    return true;
+}
+
+void MainWindow::slotSaveEditingSession()
+{
+    if (m_sessionFolder.isEmpty())
+        return;
+    const QString path = QDir(m_sessionFolder).filePath(QLatin1String(SessionFolder::kSessionFile));
+    reportXmlFailure(ChannelConfigModel::instance()->saveXml(path, false), tr("Error saving the analysis session"));
+}
+
+void MainWindow::slotSaveParameters()
+{
+    const QString name = QFileDialog::getSaveFileName(this, tr("Save File"),
+                                                      m_sessionFolder + QStringLiteral("/parameters.kvp"),
+                                                      tr("KVP Files (*.kvp)"), nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+    if (!name.isEmpty())
+        reportXmlFailure(ChannelConfigModel::instance()->saveXml(name, true), tr("Error saving parameters"));
+}
+
+void MainWindow::slotLoadParameters()
+{
+    const QString name = QFileDialog::getOpenFileName(this, tr("Please select a parameter file"), m_sessionFolder,
+                                                      tr("KVP files (*.kvp)"), nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+    QList<int> channels;
+    if (name.isEmpty() || !askLoadParameters(&channels))
+        return;
+    reportXmlFailure(ChannelConfigModel::instance()->loadParameters(name, channels), tr("Error loading parameters"));
+}
+
+void MainWindow::slotUndo()
+{
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    model->undo(model->currentChannel());
+}
+
+void MainWindow::slotRedo()
+{
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    model->redo(model->currentChannel());
+}
+
+void MainWindow::slotPreferences()
+{
+    runPreferences(m_recordingOpen && FileInterface::instance()->inputFileSet().hasContinuousData());
+}
+
+void MainWindow::slotAboutKIVO()
+{
+    AboutBox::exec();
+}
+
+// Seams ------------------------------------------------------------------------
+// The views come with other parts of the window; until they are plugged in
+// here, a recording opens without views.
+
+void MainWindow::buildViews(bool) {}
+
+void MainWindow::deleteViews()
+{
+    for (int index : kDockClearOrder) {
+        DockWidget *dock = DockToolbar::dockWidget(index);
+        QWidget *content = dock ? dock->widget() : nullptr;
+        DockToolbar::clearDock(index);
+        delete content;
+    }
+}
+
+void MainWindow::prepareViewsForChannel(int) {}
+
+void MainWindow::createGLWidget() {}
+
+bool MainWindow::askConcatenation(QStringList *files, QString *sessionPath, QString *folder)
+{
+    MergeFilesDialog dialog(m_files.lastPath, this);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    *folder = dialog.folder;
+    if (!accepted)
+        return false;
+    *files = dialog.files;
+    *sessionPath = dialog.sessionPath;
+    return true;
+}
+
+bool MainWindow::askSaveConcatenated(const QStringList &sources, QStringList *outputs, QString *folder)
+{
+    SaveMergedFilesDialog dialog(sources, m_files.lastPath);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *outputs = dialog.outputs;
+    *folder = dialog.folder;
+    return true;
+}
+
+bool MainWindow::runPreferences(bool continuousDataAvailable)
+{
+    PreferencesDialog dialog(this);
+    dialog.continuousDataAvailable = continuousDataAvailable;
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool MainWindow::askLoadParameters(QList<int> *channels)
+{
+    LoadParametersDialog dialog;
+    if (dialog.exec() != QDialog::Accepted || dialog.selection == LoadParametersDialog::NoChoice)
+        return false;
+    *channels = dialog.channels();
+    return true;
+}

@@ -9,10 +9,12 @@
 #ifndef KIVO_APP_MAINWINDOW_H
 #define KIVO_APP_MAINWINDOW_H
 
+#include "app/ImportTracker.h"
 #include "app/RecordingFiles.h"
 #include "app/WelcomePage.h"
 #include "model/ChannelColumn.h"
 
+#include <QFuture>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -131,6 +133,45 @@ private:
     // the box of a check asked for from the menu.
     void startUpdateCheck(bool silent);
 
+    // Opening: a path the user chose (a recording or a concatenated file
+    // session), then the recordings it stands for under its session folder.
+    void openPath(const QString &path);
+    bool openFiles(const QString &path, QStringList files);
+    // The window side of an opened recording: page buttons, views, the
+    // recording marked open.
+    void buildAnalysisLayout(bool spikeOnly);
+    // After a failed opening or import: the folder goes again when the
+    // program made it and nothing else is in it.
+    void dropEmptySessionFolder();
+    // The output paths of "Save As..."; empty when nothing is to be saved.
+    QStringList chooseSaveTargets();
+    // True after a message box when a file of the editing session or a
+    // parameter file could not be written or read.
+    bool reportXmlFailure(bool ok, const QString &title);
+
+    // Seams for the views of a recording and the dialogs, which plug in here.
+    // The views of the ten docks for continuous or spike-only data.
+    void buildViews(bool spikeOnly);
+    // Empties the view docks and deletes their contents; view pointers go too.
+    void deleteViews();
+    // Before the first show of the docks: the channel table's first row and
+    // the Sort page's tool-bar actions.
+    void prepareViewsForChannel(int channel);
+    // The 3-D view, made once the first channel has arrived.
+    void createGLWidget();
+    // The concatenation dialog: the recordings in order, the concatenated file
+    // session's path and the dialog's last folder; false when cancelled.
+    bool askConcatenation(QStringList *files, QString *sessionPath, QString *folder);
+    // The save dialog of a concatenated recording: one output per source and
+    // the dialog's folder; false when cancelled.
+    bool askSaveConcatenated(const QStringList &sources, QStringList *outputs, QString *folder);
+    // The preferences dialog; the continuous-samples field only when the open
+    // recording has continuous data.
+    bool runPreferences(bool continuousDataAvailable);
+    // The channels a parameter file goes to (empty: every channel); false when
+    // the dialog was cancelled or closed without a choice.
+    bool askLoadParameters(QList<int> *channels);
+
     Ui::MainWindow *ui;
     DockWidget *m_optionsDock = nullptr;
     QAction *m_optionsAction = nullptr;
@@ -150,6 +191,10 @@ private:
     bool m_silentUpdateCheck = true;
     QList<int> m_dockWidths;
     QList<int> m_dockHeights;
+    ImportTracker m_import;
+    // The import task of the open recording: it must have sent its
+    // first-channel signal before the recording may be closed.
+    QFuture<bool> m_importTask;
 };
 
 #endif

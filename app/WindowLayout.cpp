@@ -2,6 +2,7 @@
 
 #include "app/DockToolbar.h"
 
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QSettings>
 
@@ -17,6 +18,14 @@ constexpr int kQWidgetMaxSize = 16777215; // QWIDGETSIZE_MAX
 QString WindowLayout::filePath(const QString &folder)
 {
     return folder + QStringLiteral("/settings.ini");
+}
+
+bool WindowLayout::hasState(const QString &folder)
+{
+    if (!QFileInfo(filePath(folder)).isFile())
+        return false;
+    QSettings settings(filePath(folder), QSettings::IniFormat);
+    return !settings.value(QLatin1String(kStateKey)).toByteArray().isEmpty();
 }
 
 void WindowLayout::loadGeometry(QMainWindow *window, const QString &folder)

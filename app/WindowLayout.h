@@ -13,6 +13,8 @@ class QMainWindow;
 namespace WindowLayout {
 
 QString filePath(const QString &folder);
+// Whether the folder's layout file holds a tool-bar and dock state.
+bool hasState(const QString &folder);
 // Restores the geometry only.
 void loadGeometry(QMainWindow *window, const QString &folder);
 // Restores the tool-bar and dock state with the window's size held fixed (so

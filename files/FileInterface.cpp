@@ -73,6 +73,24 @@ QString FileInterface::sessionFolderOf(const QString &recording)
     return info.dir().filePath(folderName);
 }
 
+bool FileInterface::isSessionFileName(const QString &name)
+{
+    if (name == kEventsName || name == kSessionName)
+        return true;
+    for (const QString &prefix : {kContinuousName, kSpikeName}) {
+        if (!name.startsWith(prefix))
+            continue;
+        QString number = name.mid(prefix.size());
+        if (prefix == kSpikeName && number.endsWith(QLatin1String(".b")))
+            number.chop(2);
+        bool ok = false;
+        number.toUInt(&ok);
+        if (ok && !number.isEmpty() && number.at(0).isDigit())
+            return true;
+    }
+    return false;
+}
+
 QString FileInterface::errorText() const
 {
     std::lock_guard<std::mutex> lock(m_filesLock);

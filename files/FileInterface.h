@@ -51,6 +51,10 @@ public:
     // last "." replaced by "-" (a name without "." gives name + "-" + name). A "."
     // in a parent folder's name plays no part.
     static QString sessionFolderOf(const QString &recording);
+    // Whether a file name (without folder) is one the program gives the files it
+    // makes in a session folder: the channel files, their indices, the events
+    // and the editing session. Anything else there belongs to the user.
+    static bool isSessionFileName(const QString &name);
 
     // Opens and checks the selection and gives the channel model one row per
     // channel. On false errorText() holds the reason.

@@ -1,0 +1,571 @@
+// The road of a recording through the main window: opening (with its
+// questions), detection and sorting batches, undo and redo, saving in every
+// format, closing and continuing the editing session, and every failure a user
+// can cause ending in a box that says what happened. The window and its
+// services exist once per process, so ctest runs each test function in a
+// process of its own with an empty home folder (see tests/CMakeLists.txt).
+#include "app/DockToolbar.h"
+#include "app/DockWidget.h"
+#include "app/MainWindow.h"
+#include "app/ToolbarWidgetAction.h"
+#include "files/BatchQ.h"
+#include "files/FileInterface.h"
+#include "files/SdFile.h"
+#include "model/ChannelConfigModel.h"
+#include "model/ConfigModel.h"
+#include "support/ModalAnswers.h"
+#include "support/ProbeWorker.h"
+#include "support/RecordingFixture.h"
+#include "support/Screenshot.h"
+#include "support/SyntheticRecording.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtEndian>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kLong = 60000; // ms; sanitizer builds import and detect slowly
+
+SyntheticRecording::Options options(int channels)
+{
+    SyntheticRecording::Options o;
+    o.channels = channels;
+    o.samples = 60000;
+    o.spikesPerUnit = 15;
+    return o;
+}
+
+QAction *action(const MainWindow &w, const char *name)
+{
+    return w.findChild<QAction *>(QLatin1String(name));
+}
+
+QToolBar *toolBar(const MainWindow &w, const char *name)
+{
+    return w.findChild<QToolBar *>(QLatin1String(name));
+}
+
+QVariant cell(int row, int column)
+{
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    return model->data(model->index(row, column), Qt::UserRole);
+}
+
+void openPath(MainWindow &w, const QString &path)
+{
+    QVERIFY(QMetaObject::invokeMethod(&w, "slotOpenFile", Qt::DirectConnection, Q_ARG(QString, path)));
+}
+
+bool waitImported(const MainWindow &w)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!action(w, "actionSave")->isEnabled() && t.elapsed() < kLong)
+        QTest::qWait(20);
+    return action(w, "actionSave")->isEnabled();
+}
+
+void selectAll()
+{
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    QList<int> rows, none;
+    for (int r = 0; r < model->rowCount(); ++r)
+        rows << r;
+    model->slotSelectionChanged(rows, none);
+}
+
+// Detection of every channel with a threshold between the units' troughs
+// (-200 and -350) and the noise (SD 10), as the Detect button starts it.
+void detectAll(int threshold = -100)
+{
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    for (int r = 0; r < model->rowCount(); ++r)
+        QVERIFY(model->setData(model->index(r, ColT1), threshold, Qt::UserRole));
+    selectAll();
+    QVERIFY(model->startBatch(4));
+    for (int r = 0; r < model->rowCount(); ++r)
+        QTRY_VERIFY_WITH_TIMEOUT(cell(r, ColDetected).toBool(), kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(!model->batchQueue().isBusy(), kLong);
+}
+
+// The units of a channel's spikes, read from its spike file.
+QVector<int> spikeUnits(int row)
+{
+    ProbeWorker reader(WorkerSpikeSlice, row, 3);
+    FileInterface *files = FileInterface::instance();
+    SdFile *sd = files->openSpikeFile(row, QIODevice::ReadOnly, &reader);
+    QVector<int> units;
+    if (!sd)
+        return units;
+    for (quint32 i = 0; i < sd->recordCount(); ++i)
+        units << (sd->readRecord(i) ? int(sd->record().unit) : -99);
+    files->closeSpikeFile(row, &reader);
+    return units;
+}
+
+bool allSorted(const QVector<int> &units)
+{
+    return !units.isEmpty() && std::all_of(units.begin(), units.end(), [](int u) { return u > 0; });
+}
+
+bool noneSorted(const QVector<int> &units)
+{
+    return !units.isEmpty() && std::all_of(units.begin(), units.end(), [](int u) { return u == 0; });
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    return RecordingFixture::fileBytes(path);
+}
+
+struct NevPacket
+{
+    quint16 id;
+    quint8 unit;
+};
+
+// The data packets of a NEV image, read by their header fields alone.
+QVector<NevPacket> nevPackets(const QByteArray &nev)
+{
+    QVector<NevPacket> out;
+    if (nev.size() < 20 || !nev.startsWith("NEURALEV"))
+        return out;
+    const quint32 start = qFromLittleEndian<quint32>(nev.constData() + 12);
+    const quint32 size = qFromLittleEndian<quint32>(nev.constData() + 16);
+    for (qint64 at = start; size >= 8 && at + size <= nev.size(); at += size)
+        out << NevPacket{qFromLittleEndian<quint16>(nev.constData() + at + 4), quint8(nev.at(int(at) + 6))};
+    return out;
+}
+
+// Chooses "Save As..." with the typed name and format filter and waits until
+// the job has ended (its progress dialog goes with it).
+void saveAs(MainWindow &w, GuiTest::ModalAnswers &answers, const QString &typed, const QString &filter)
+{
+    answers.file(typed, filter);
+    action(w, "actionSave")->trigger();
+    QCOMPARE(answers.pending(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<QProgressDialog *>(), kLong);
+}
+
+const QString kNevFilter = QStringLiteral("Neural event file (*.nev)");
+const QString kMatFilter = QStringLiteral("Matlab file (*.mat)");
+const QString kCsvFilter = QStringLiteral("CSV file (*.csv)");
+const QString kNexFilter = QStringLiteral("NeuroExplorer (*.nex)");
+
+} // namespace
+
+class TestRecordingRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void openDetectSortUndoAndSave();
+    void closeAndContinueTheSession();
+    void unreadableSessionIsKeptAside();
+    void openingFailuresEndInABox();
+    void savingFailuresKeepTheSessionUsable();
+    void lateImportSignalsAreIgnored();
+};
+
+void TestRecordingRoad::openDetectSortUndoAndSave()
+{
+    QTemporaryDir dir;
+    const SyntheticRecording recording(options(3));
+    const QString path = RecordingFixture::write(dir.filePath("rec"), recording, nullptr).first();
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    GuiTest::ModalAnswers answers;
+
+    openPath(w, path);
+    QVERIFY(waitImported(w));
+    QCOMPARE(answers.titles(), QStringList()); // a new session asks nothing
+    QCOMPARE(w.windowTitle(), QStringLiteral("Kivo Workbench - rec.ns5"));
+    QVERIFY(w.isRecordingOpen());
+    QVERIFY(w.centralWidget() != w.welcomePage());
+    const QString session = dir.filePath("rec-ns5");
+    for (int r = 0; r < 3; ++r)
+        QVERIFY(cell(r, ColCDFileInit).toBool());
+    QVERIFY(QFileInfo(session).isDir());
+    for (const char *name : {"actionClose_File", "actionSave_Editing_Session", "actionSave_Parameters",
+                             "actionLoad_Parameters", "actionReset_Layout"})
+        QVERIFY2(action(w, name)->isEnabled(), name);
+    for (const ToolbarWidgetAction *page : w.pageActions())
+        QVERIFY(page->isVisible());
+    QVERIFY(toolBar(w, "mainToolBar")->isVisible());
+    QVERIFY(w.dockToolBar()->isVisible());
+    QVERIFY(w.optionsDock()->isVisible());
+    // A first run has no layout of the user's: the one shipped beside the
+    // program gives the window its size and docks.
+    QTRY_COMPARE(w.size(), QSize(1440, 900));
+    QCOMPARE(w.dockWidgetArea(w.optionsDock()), Qt::LeftDockWidgetArea);
+    QCOMPARE(ChannelConfigModel::instance()->currentChannel(), 0);
+    GuiTest::saveScreenshot(&w, QStringLiteral("recordingroad-open"));
+
+    detectAll();
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    selectAll();
+    QVERIFY(model->startBatch(5));
+    for (int r = 0; r < 3; ++r)
+        QTRY_VERIFY_WITH_TIMEOUT(allSorted(spikeUnits(r)), kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(!model->batchQueue().isBusy(), kLong);
+    const QVector<int> sorted = spikeUnits(0);
+    QCOMPARE(sorted.size(), 2 * 15);
+
+    // Undo and redo act on the current channel only.
+    // The model announces the enabling as the step is taken; the undo job
+    // itself runs afterwards. (Later announcements for other channels may
+    // change the actions again, so redo is then asked of the window directly.)
+    QTRY_VERIFY(action(w, "actionUndo")->isEnabled());
+    action(w, "actionUndo")->trigger();
+    QVERIFY(action(w, "actionRedo")->isEnabled());
+    QVERIFY(!action(w, "actionUndo")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(noneSorted(spikeUnits(0)), kLong);
+    QVERIFY(allSorted(spikeUnits(1)));
+    QVERIFY(QMetaObject::invokeMethod(&w, "slotRedo", Qt::DirectConnection));
+    QVERIFY(action(w, "actionUndo")->isEnabled());
+    QVERIFY(!action(w, "actionRedo")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(spikeUnits(0) == sorted, kLong);
+
+    // Every format; the typed name gets the chosen format's suffix.
+    const QString out = dir.filePath("out");
+    QVERIFY(QDir().mkpath(out));
+    saveAs(w, answers, out + "/sorted.nev", kNevFilter);
+    saveAs(w, answers, out + "/sorted", kMatFilter);
+    saveAs(w, answers, out + "/sorted.v2.txt", kCsvFilter);
+    saveAs(w, answers, out + "/sorted.nev", kNexFilter);
+    QCOMPARE(answers.titles(), QStringList());
+    QStringList written = QDir(out).entryList(QDir::Files);
+    written.sort();
+    QCOMPARE(written, (QStringList{"sorted.mat", "sorted.nev", "sorted.nex", "sorted.v2.csv"}));
+
+    const int spikes = recording.spikes().size();
+    const QVector<NevPacket> packets = nevPackets(bytesOf(out + "/sorted.nev"));
+    QCOMPARE(packets.size(), spikes);
+    QMap<int, QSet<int>> unitsOf;
+    for (const NevPacket &p : packets)
+        unitsOf[p.id].insert(p.unit);
+    QCOMPARE(unitsOf.keys(), (QList<int>{1, 2, 3}));
+    QCOMPARE(unitsOf.value(1), QSet<int>(sorted.begin(), sorted.end()));
+    const QList<QByteArray> csv = bytesOf(out + "/sorted.v2.csv").trimmed().split('\n');
+    // One line per channel and unit: the channel, the unit, its timestamps.
+    QCOMPARE(csv.first().trimmed(), QByteArray("Channel, Unit, Timestamps"));
+    QCOMPARE(csv.size(), 1 + 3 * 2);
+    int listed = 0;
+    for (const QByteArray &line : csv.mid(1)) {
+        const QList<QByteArray> fields = line.split(',');
+        QVERIFY(fields.value(1).trimmed().toInt() > 0);
+        listed += fields.size() - 2;
+    }
+    QCOMPARE(listed, spikes);
+    QVERIFY(bytesOf(out + "/sorted.nex").startsWith("NEX1"));
+    QVERIFY(bytesOf(out + "/sorted.mat").startsWith("MATLAB 7.3 MAT-file"));
+    QVERIFY(bytesOf(out + "/sorted.mat").size() > 512 + spikes * 8);
+}
+
+void TestRecordingRoad::closeAndContinueTheSession()
+{
+    QTemporaryDir dir;
+    const QString path = RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(options(2)), nullptr).first();
+    const QString session = dir.filePath("rec-ns5");
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    GuiTest::ModalAnswers answers;
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+
+    openPath(w, path);
+    QVERIFY(waitImported(w));
+    detectAll(-120);
+    const QVector<int> detected = spikeUnits(1);
+    QVERIFY(!detected.isEmpty());
+    const QByteArray spikeFile = bytesOf(session + "/SpikeChannel1");
+
+    action(w, "actionClose_File")->trigger();
+    QVERIFY(!w.isRecordingOpen());
+    QCOMPARE(w.centralWidget(), static_cast<QWidget *>(w.welcomePage()));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Kivo Workbench"));
+    QVERIFY(!action(w, "actionClose_File")->isEnabled());
+    QVERIFY(!action(w, "actionSave")->isEnabled());
+    QVERIFY(QFileInfo::exists(session + "/channelModel.xml"));
+    QVERIFY(QFileInfo::exists(ConfigModel::configurationFolder() + "/settings.ini"));
+    QCOMPARE(w.recordingFiles().recentFiles, QStringList{path});
+
+    // Yes continues: the settings and detected spikes come back, nothing is
+    // detected or copied again.
+    answers.button(QMessageBox::Yes);
+    openPath(w, path);
+    QVERIFY(waitImported(w));
+    QCOMPARE(answers.titles(), QStringList{"Editing Session Started"});
+    QCOMPARE(answers.seen().first().text,
+             QStringLiteral("Do you want to continue the previous analysis session for this file?"));
+    QCOMPARE(model->rowCount(), 2);
+    QVERIFY(cell(1, ColDetected).toBool());
+    QCOMPARE(cell(1, ColT1).toInt(), -120);
+    QCOMPARE(spikeUnits(1), detected);
+    QCOMPARE(bytesOf(session + "/SpikeChannel1"), spikeFile);
+
+    // No starts afresh: the program's files go, the user's stay.
+    action(w, "actionClose_File")->trigger();
+    {
+        QFile notes(session + "/notes.txt");
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("mine");
+    }
+    answers.clearSeen();
+    answers.button(QMessageBox::No);
+    openPath(w, path);
+    QVERIFY(waitImported(w));
+    QCOMPARE(answers.titles(), QStringList{"Editing Session Started"});
+    QVERIFY(!cell(1, ColDetected).toBool());
+    QCOMPARE(bytesOf(session + "/notes.txt"), QByteArray("mine"));
+    QVERIFY(!QFileInfo::exists(session + "/channelModel.xml"));
+
+    // "Don't ask me again" with Yes: the next opening continues without asking.
+    detectAll(-130);
+    action(w, "actionClose_File")->trigger();
+    answers.clearSeen();
+    answers.buttonWithCheckBox(QMessageBox::Yes);
+    openPath(w, path);
+    QVERIFY(waitImported(w));
+    action(w, "actionClose_File")->trigger();
+    openPath(w, path);
+    QVERIFY(waitImported(w));
+    QCOMPARE(answers.titles(), QStringList{"Editing Session Started"});
+    QCOMPARE(cell(0, ColT1).toInt(), -130);
+    QVERIFY(cell(0, ColDetected).toBool());
+}
+
+void TestRecordingRoad::unreadableSessionIsKeptAside()
+{
+    QTemporaryDir dir;
+    const QString path = RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(options(2)), nullptr).first();
+    const QString session = dir.filePath("rec-ns5");
+    QVERIFY(QDir().mkpath(session));
+    const QByteArray damaged("<KIVO><XML_Version>2.0</XML_Ver");
+    for (const char *name : {"channelModel.xml", "channel0"}) {
+        QFile f(session + '/' + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    GuiTest::ModalAnswers answers;
+    answers.button(QMessageBox::Yes);
+    answers.button(QMessageBox::Ok);
+    openPath(w, path);
+    QVERIFY(waitImported(w));
+    QCOMPARE(answers.titles(), (QStringList{"Editing Session Started", "Editing Session Not Continued"}));
+    const QString kept = session + "/channelModel-unreadable.xml";
+    QVERIFY2(answers.seen().at(1).text.contains(kept), qPrintable(answers.seen().at(1).text));
+    QCOMPARE(bytesOf(kept), damaged);
+    QVERIFY(!QFileInfo::exists(session + "/channelModel.xml"));
+    // The recording itself is imported afresh.
+    QCOMPARE(ChannelConfigModel::instance()->rowCount(), 2);
+    QVERIFY(bytesOf(session + "/channel0") != damaged);
+}
+
+void TestRecordingRoad::openingFailuresEndInABox()
+{
+    QTemporaryDir dir;
+    const SyntheticRecording recording(options(2));
+    const QString good = RecordingFixture::write(dir.filePath("good"), recording, nullptr).first();
+    auto writeFile = [&](const QString &name, const QByteArray &content) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(content);
+        return dir.filePath(name);
+    };
+    QByteArray truncated = bytesOf(good).left(200);
+    const struct {
+        const char *what;
+        QString path;
+        QString title;
+    } rows[] = {
+        {"not a recording", writeFile("noise.ns5", QByteArray(4096, 'z')), "Error opening file"},
+        {"header cut short", writeFile("short.ns5", truncated), "Error opening file"},
+        {"missing file", dir.filePath("gone.ns5"), "File not found"},
+        {"concatenation without lines", writeFile("empty.cfs", QByteArray()), "Empty file"},
+        {"concatenation that cannot be read", QString(), "Error opening file"},
+        {"session folder blocked by a file", RecordingFixture::write(dir.filePath("blocked"), recording, nullptr).first(),
+         "Session Creation Error"},
+    };
+    writeFile("blocked-ns5", "a file where the session folder belongs");
+    QVERIFY(QDir(dir.path()).mkdir("folder.cfs"));
+
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    GuiTest::ModalAnswers answers;
+    for (const auto &row : rows) {
+        const QString path = row.path.isEmpty() ? dir.filePath("folder.cfs") : row.path;
+        answers.clearSeen();
+        answers.button(QMessageBox::Ok);
+        openPath(w, path);
+        QTest::qWait(200); // an import's first signal would arrive by now
+        QCOMPARE(answers.titles(), QStringList{row.title});
+        QVERIFY2(!answers.seen().first().text.isEmpty(), row.what);
+        QVERIFY2(!w.isRecordingOpen(), row.what);
+        QCOMPARE(w.centralWidget(), static_cast<QWidget *>(w.welcomePage()));
+        QVERIFY2(!action(w, "actionClose_File")->isEnabled(), row.what);
+        qInfo("%s: %s", row.what, qPrintable(answers.seen().first().text));
+    }
+    QCOMPARE(bytesOf(dir.filePath("blocked-ns5")), QByteArray("a file where the session folder belongs"));
+    QVERIFY(!w.recordingFiles().recentFiles.contains(dir.filePath("gone.ns5")));
+    // No session folder is left behind by a recording that could not be opened.
+    QVERIFY(!QFileInfo::exists(dir.filePath("noise-ns5")));
+
+    // The window is still usable.
+    answers.clearSeen();
+    openPath(w, good);
+    QVERIFY(waitImported(w));
+    QCOMPARE(answers.titles(), QStringList());
+}
+
+void TestRecordingRoad::savingFailuresKeepTheSessionUsable()
+{
+    QTemporaryDir dir;
+    const SyntheticRecording recording(options(2));
+    const NevFileWriter nev = recording.nev(0);
+    const QStringList paths = RecordingFixture::write(dir.filePath("rec"), recording, &nev);
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    GuiTest::ModalAnswers answers;
+
+    // The NEV beside the continuous file is offered and taken.
+    answers.button(QMessageBox::Yes);
+    openPath(w, paths[0]);
+    QVERIFY(waitImported(w));
+    QCOMPARE(answers.titles(), QStringList{"Open NEV File(s)"});
+    QVERIFY(answers.seen().first().text.endsWith('\n' + paths[1]));
+    QCOMPARE(FileInterface::instance()->inputFileSet().spikeFileNames(), QStringList{paths[1]});
+    const QByteArray source = bytesOf(paths[1]);
+
+    // An opened recording as output, also under another spelling of its path.
+    for (const QString &typed : {paths[1], dir.filePath("sub/../rec.txt")}) {
+        answers.clearSeen();
+        answers.file(typed, kNevFilter);
+        answers.button(QMessageBox::Ok);
+        QDir().mkpath(dir.filePath("sub"));
+        action(w, "actionSave")->trigger();
+        QCOMPARE(answers.titles(), QStringList{"Error"});
+        QCOMPARE(bytesOf(paths[1]), source);
+    }
+
+    // An existing output is replaced only after a Yes.
+    const QString existing = dir.filePath("out.csv");
+    {
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    answers.clearSeen();
+    answers.file(dir.filePath("out.txt"), kCsvFilter);
+    answers.button(QMessageBox::No);
+    action(w, "actionSave")->trigger();
+    QCOMPARE(answers.titles(), QStringList{"Replace File(s)"});
+    QTest::qWait(200);
+    QCOMPARE(bytesOf(existing), QByteArray("keep"));
+    answers.clearSeen();
+    answers.file(dir.filePath("out.csv"), kCsvFilter);
+    answers.button(QMessageBox::Yes);
+    action(w, "actionSave")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(bytesOf(existing).startsWith("Channel, Unit"), kLong);
+
+    // A folder that cannot be written to, and a disk that fills up during the
+    // save: the job's error in a box, no output, nothing left behind.
+    const QString blocker = dir.filePath("blocker");
+    {
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    answers.clearSeen();
+    answers.file(blocker + "/out.nev", kNevFilter);
+    answers.button(QMessageBox::Ok);
+    action(w, "actionSave")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(answers.titles(), QStringList{"Error found"}, kLong);
+    QVERIFY(!answers.seen().first().text.isEmpty());
+
+    const QString full = dir.filePath("full");
+    QVERIFY(QDir().mkpath(full));
+    rlimit before{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 3000; // bytes: the headers fit, the spikes do not
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    answers.clearSeen();
+    answers.file(full + "/out.nev", kNevFilter);
+    answers.button(QMessageBox::Ok);
+    action(w, "actionSave")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(answers.titles(), QStringList{"Error found"}, kLong);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &before) == 0);
+    QCOMPARE(answers.seen().first().text, QStringLiteral("Unable to write data to output file(s)"));
+    QTRY_VERIFY(!w.findChild<QProgressDialog *>());
+    QCOMPARE(QDir(full).entryList(QDir::Files), QStringList());
+
+    // The session goes on: the same save now succeeds.
+    answers.clearSeen();
+    saveAs(w, answers, full + "/out.nev", kNevFilter);
+    QCOMPARE(answers.titles(), QStringList());
+    QCOMPARE(nevPackets(bytesOf(full + "/out.nev")).size(), nevPackets(source).size());
+}
+
+void TestRecordingRoad::lateImportSignalsAreIgnored()
+{
+    QTemporaryDir dir;
+    const QString a = RecordingFixture::write(dir.filePath("a"), SyntheticRecording(options(2)), nullptr).first();
+    const QString b = RecordingFixture::write(dir.filePath("b"), SyntheticRecording(options(3)), nullptr).first();
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    GuiTest::ModalAnswers answers;
+
+    // Closed in the same turn as it was opened: the import's first-channel and
+    // end signals arrive after the close and must not bring the recording back.
+    openPath(w, a);
+    QVERIFY(QMetaObject::invokeMethod(&w, "slotCloseFile", Qt::DirectConnection));
+    QTest::qWait(1500);
+    QVERIFY(!w.isRecordingOpen());
+    QVERIFY(!action(w, "actionClose_File")->isEnabled());
+    QVERIFY(!action(w, "actionSave")->isEnabled());
+    QVERIFY(!toolBar(w, "mainToolBar")->isVisible());
+    QVERIFY(!w.optionsAction()->isVisible());
+    QCOMPARE(w.centralWidget(), static_cast<QWidget *>(w.welcomePage()));
+
+    // Replaced in the same turn: only the second recording's import counts.
+    answers.button(QMessageBox::No); // a's session folder exists now
+    openPath(w, a);
+    openPath(w, b);
+    QVERIFY(waitImported(w));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Kivo Workbench - b.ns5"));
+    QCOMPARE(ChannelConfigModel::instance()->rowCount(), 3);
+    QVERIFY(action(w, "actionClose_File")->isEnabled());
+    QCOMPARE(answers.titles(), QStringList{"Editing Session Started"});
+}
+
+int main(int argc, char *argv[])
+{
+    // Each process gets an empty home, so the configuration folder starts empty.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit() + "/.config");
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quarnvale Instruments"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kivo Workbench"));
+    TestRecordingRoad test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_recordingroad.moc"
