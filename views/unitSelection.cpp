@@ -19,6 +19,18 @@ QList<int> toNumbers(const QStringList &texts)
     return numbers;
 }
 
+// Ascending and without repeats, as decimal texts: the order in which the
+// row lists its units, whatever order the stored list came in.
+QStringList sortedTexts(QList<int> units)
+{
+    std::sort(units.begin(), units.end());
+    units.erase(std::unique(units.begin(), units.end()), units.end());
+    QStringList texts;
+    for (int n : qAsConst(units))
+        texts.append(QString::number(n));
+    return texts;
+}
+
 } // namespace
 
 unitSelection::unitSelection(QWidget *parent, bool visibleOnly, bool)
@@ -59,14 +71,14 @@ bool unitSelection::hasToggle(int unit) const
 
 QStringList unitSelection::currentSelection() const
 {
-    QStringList result;
+    QList<int> units;
     for (const QString &entry : m_selection)
         if (!hasToggle(entry.toInt()))
-            result.append(entry);
+            units.append(entry.toInt());
     for (const UnitCheckBox *toggle : m_toggles)
         if (toggle->isChecked())
-            result.append(QString::number(toggle->unit()));
-    return result;
+            units.append(toggle->unit());
+    return sortedTexts(units);
 }
 
 void unitSelection::setCurrentSelection(const QStringList &selection)
@@ -128,8 +140,9 @@ void unitSelection::rebuild(bool onlyVisible)
 
 void unitSelection::updateSelection()
 {
+    // The same units in another order are no change.
     const QStringList list = currentSelection();
-    if (list == m_selection)
+    if (list == sortedTexts(toNumbers(m_selection)))
         return;
     m_selection = list;
     emit selectionChanged(list);

@@ -31,8 +31,8 @@ public:
     // alignment row). The last argument is not used.
     unitSelection(QWidget *parent, bool visibleOnly, bool unused = false);
 
-    // The stored entries without a toggle, then the checked toggles' units in
-    // toggle order, as decimal texts.
+    // The stored entries without a toggle and the checked toggles' units,
+    // ascending, as decimal texts.
     QStringList currentSelection() const;
     void setCurrentSelection(const QStringList &selection);
 
