@@ -103,6 +103,8 @@ void ChannelTableView::showEvent(QShowEvent *event)
     resizeRowsToContents();
 
     const QImage select(UiPalette::imagePathPrefix + QStringLiteral("ChannelSelect") + UiPalette::imageSuffix);
+    // The header's minimum section size would widen the column past the image.
+    horizontalHeader()->setMinimumSectionSize(qMin(horizontalHeader()->minimumSectionSize(), select.width() + 6));
     setColumnWidth(0, select.width() + 6);
 
     ChannelConfigModel *model = ChannelConfigModel::instance();
@@ -124,14 +126,19 @@ void ChannelTableView::showEvent(QShowEvent *event)
 
 void ChannelTableView::slotSelectionChanged(const QItemSelection &newSelection, const QItemSelection &oldSelection)
 {
-    QList<int> selected;
-    QList<int> deselected;
-    for (const QModelIndex &index : newSelection.indexes())
-        if (index.column() == 0)
-            selected.append(index.row());
-    for (const QModelIndex &index : oldSelection.indexes())
-        if (index.column() == 0)
-            deselected.append(index.row());
+    // Rows are read from the ranges, not from their indexes: a row that a batch
+    // has just made busy has no flags any more, and QItemSelection::indexes
+    // would skip it, leaving it out of the model's update.
+    const auto rowsOf = [](const QItemSelection &selection) {
+        QList<int> rows;
+        for (const QItemSelectionRange &range : selection)
+            if (range.left() == 0)
+                for (int row = range.top(); row <= range.bottom(); ++row)
+                    rows.append(row);
+        return rows;
+    };
+    QList<int> selected = rowsOf(newSelection);
+    QList<int> deselected = rowsOf(oldSelection);
     ChannelConfigModel::instance()->slotSelectionChanged(selected, deselected);
     markCurrentChannel(QItemSelectionModel::Current);
 }

@@ -94,11 +94,13 @@ void GroupDelegate::drawSelection(QPainter *painter, const QRect &rect, const Gr
 
     if (const QImage *image = stateImage(value.state)) {
         painter->setRenderHint(QPainter::Antialiasing);
+        // An image that fits keeps its size, centred; a larger one is scaled
+        // into the cell.
         QRect target = rect;
-        if (image->width() < rect.width()) {
+        if (image->width() < rect.width() && image->height() <= rect.height()) {
             const int e = (rect.width() - image->width()) / 2;
             const int f = (rect.height() - image->height()) / 2;
-            target = rect.adjusted(e, f, -e, -f);
+            target = QRect(rect.left() + e, rect.top() + f, image->width(), image->height());
         }
         painter->drawImage(target, *image);
     } else {
