@@ -25,6 +25,10 @@ ChannelTableView::ChannelTableView(QWidget *parent)
     QPalette pal = palette();
     pal.setBrush(QPalette::All, QPalette::Highlight, QBrush(UiPalette::highlightColor));
     pal.setBrush(QPalette::All, QPalette::HighlightedText, QBrush(Qt::black));
+    // Only column 0 carries flags, so every value cell is drawn as disabled:
+    // its text keeps the normal colour to stay readable. The group cell draws
+    // the number of a channel without data in grey itself.
+    pal.setBrush(QPalette::Disabled, QPalette::Text, pal.brush(QPalette::Active, QPalette::Text));
     setPalette(pal);
 
     setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -102,7 +102,10 @@ void ProgressButton::paintEvent(QPaintEvent *)
         const QRectF area(2, 0, w - 4, h);
         painter.fillRect(area, Qt::white);
         painter.setPen(Qt::black);
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, m_caption);
+        // The caption ends where the bar would, short of the cancel icon.
+        const QRectF textArea(2, 0, barRect(s).width(), h);
+        const QString caption = fontMetrics().elidedText(m_caption, Qt::ElideRight, int(textArea.width()));
+        painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, caption);
     } else {
         const QRectF bar = barRect(s);
         painter.setPen(Qt::darkGray);
