@@ -75,17 +75,32 @@ int main(int argc, char **argv)
     });
 
     QScrollBar *bar = table.verticalScrollBar();
+    typedef std::chrono::steady_clock Clock;
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
     std::vector<double> times;
     times.reserve(size_t(steps));
+    double scrolling = 0, clicking = 0, events = 0, painting = 0;
     for (int step = 0; step < steps; ++step) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         bar->setValue((step * 3) % (bar->maximum() + 1));
+        const auto scrolled = Clock::now();
         const int row = std::min(Channels - 1, table.rowAt(table.viewport()->height() / 2));
         const QRect cell = table.visualRect(table.proxyModel()->index(row, 0));
         click(table.viewport(), cell.center());
+        const auto clicked = Clock::now();
+        // The queued progress reports, the state changes and the one repaint
+        // that the scroll and the click asked for, as the event loop runs them.
         app.processEvents();
-        table.viewport()->repaint();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const auto handled = Clock::now();
+        app.processEvents(); // anything the first pass posted, usually nothing
+        const auto painted = Clock::now();
+        scrolling += ms(start, scrolled);
+        clicking += ms(scrolled, clicked);
+        events += ms(clicked, handled);
+        painting += ms(handled, painted);
+        times.push_back(ms(start, painted));
     }
     importing = false;
     import.join();
@@ -98,6 +113,8 @@ int main(int argc, char **argv)
     std::printf("per step (scroll + current row + repaint): mean %.2f ms, median %.2f ms, p95 %.2f ms, max %.2f ms\n",
                 sum / double(times.size()), percentile(times, 0.5), percentile(times, 0.95),
                 *std::max_element(times.begin(), times.end()));
+    std::printf("of which: scroll %.2f ms, click %.2f ms, events and repaint %.2f ms, second pass %.2f ms\n",
+                scrolling / steps, clicking / steps, events / steps, painting / steps);
     std::printf("current channel at the end: %d\n", model->currentChannel());
     return 0;
 }
