@@ -132,17 +132,29 @@ void ChannelTableView::slotSelectionChanged(const QItemSelection &newSelection, 
 {
     // Rows are read from the ranges, not from their indexes: a row that a batch
     // has just made busy has no flags any more, and QItemSelection::indexes
-    // would skip it, leaving it out of the model's update.
+    // would skip it, leaving it marked in the model. A range can also span a
+    // busy row that was never selected (a Shift-click over it): only rows that
+    // can be selected now enter, and only rows that entered leave, so a busy
+    // channel's state is never touched by a range around it.
     const auto rowsOf = [](const QItemSelection &selection) {
         QList<int> rows;
         for (const QItemSelectionRange &range : selection)
             if (range.left() == 0)
                 for (int row = range.top(); row <= range.bottom(); ++row)
-                    rows.append(row);
+                    if (!rows.contains(row))
+                        rows.append(row);
         return rows;
     };
-    QList<int> selected = rowsOf(newSelection);
-    QList<int> deselected = rowsOf(oldSelection);
+    QList<int> selected;
+    for (int row : rowsOf(newSelection))
+        if (m_proxy->flags(m_proxy->index(row, 0)).testFlag(Qt::ItemIsSelectable)) {
+            m_passedRows.insert(row);
+            selected.append(row);
+        }
+    QList<int> deselected;
+    for (int row : rowsOf(oldSelection))
+        if (m_passedRows.remove(row))
+            deselected.append(row);
     ChannelConfigModel::instance()->slotSelectionChanged(selected, deselected);
     markCurrentChannel(QItemSelectionModel::Current);
 }

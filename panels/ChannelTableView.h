@@ -14,6 +14,7 @@
 #include "model/ChannelColumn.h"
 
 #include <QItemSelection>
+#include <QSet>
 #include <QTableView>
 
 class ChannelTableProxyModel;
@@ -58,4 +59,7 @@ private:
     GroupDelegate *m_delegate;
     ChannelTableProxyModel *m_proxy;
     bool m_initialised = false;
+    // The rows this table has passed to the channel model as selected and not
+    // yet as deselected.
+    QSet<int> m_passedRows;
 };

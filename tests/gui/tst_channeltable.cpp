@@ -248,7 +248,7 @@ void TestChannelTable::clicks()
 
 void TestChannelTable::busyAndEmptyChannelsStayOut()
 {
-    makeTable(6, 0);
+    makeTable(7, 0);
     ChannelRows::set(4, ColState, int(StateSorting));
     ChannelRows::set(5, ColSamples, 0);
     ChannelRows::set(5, ColSdFileInit, true); // no data at all
@@ -260,6 +260,14 @@ void TestChannelTable::busyAndEmptyChannelsStayOut()
         QVERIFY(!selectedRows().contains(row));
     }
     QCOMPARE(state(4), int(StateSorting));
+
+    // A Shift-click range over them selects the others around them and leaves
+    // the sorting channel sorting, also when the range is let go.
+    click(3, 0);
+    click(6, 0, Qt::ShiftModifier);
+    QCOMPARE(states(7), (QList<int>{0, 0, 0, 1, 3, 0, 1}));
+    click(1, 0);
+    QCOMPARE(states(7), (QList<int>{0, 1, 0, 0, 3, 0, 0}));
 }
 
 void TestChannelTable::batchStartReturnsQueuedRowsToIdle()
