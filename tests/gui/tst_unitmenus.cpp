@@ -16,6 +16,8 @@
 #include "panels/UnitMenuEdit.h"
 #include "support/ChannelRows.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -378,7 +380,9 @@ void TestUnitMenus::menuPushButtonLook()
     white.setGeometry(0, 0, 160, 24);
     MenuPushButton blue(QStringLiteral("Iiii"), QColor("#2040C0"), &parent);
     blue.setGeometry(0, 0, 160, 24);
-    QCursor::setPos(QPoint(0, 0) - QPoint(10, 10));
+    // Away from the buttons, which are not shown and so lie at the screen's origin.
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight() - QPoint(5, 5));
+    QTRY_VERIFY(QCursor::pos().x() > 300);
     for (MenuPushButton *button : {&white, &blue}) {
         const QImage image = button->grab().toImage();
         // Outline black; the top row under the outline is the base colour.
