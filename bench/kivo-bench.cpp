@@ -68,6 +68,22 @@ ChannelConfigModel *model() { return ChannelConfigModel::instance(); }
     std::exit(1);
 }
 
+// A stage that leaves "Last Error" on any channel has failed, whatever else it
+// reports: every channel's text goes to stderr and the run ends with status 1.
+void failOnChannelErrors(const char *stage)
+{
+    bool failed = false;
+    for (int r = 0; r < model()->rowCount(); ++r) {
+        const QString error = model()->value(r, ColLastError).toString();
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s: channel %d: %s\n", stage, r + 1, qPrintable(error));
+            failed = true;
+        }
+    }
+    if (failed)
+        std::exit(1);
+}
+
 double peakRssMb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -495,11 +511,7 @@ int main(int argc, char **argv)
         failWith(files->errorText());
     waitUntil([&] { return importEnded; });
     const double importSeconds = timer.nsecsElapsed() / 1e9;
-    for (int r = 0; r < files->channelCount(); ++r) {
-        const QString error = model()->data(model()->index(r, ColLastError), Qt::UserRole).toString();
-        if (!error.isEmpty())
-            failWith(error);
-    }
+    failOnChannelErrors("import");
     Totals t = sessionTotals(files);
     std::printf("import seconds=%.3f channels=%d samples=%lld spikes=%lld bytes=%lld\n", importSeconds,
                 files->channelCount(), t.samples, t.spikes, recordingBytes);
@@ -510,6 +522,7 @@ int main(int argc, char **argv)
         if (model()->startBatch(4))
             waitUntil([] { return !model()->batchQueue().isBusy() && !model()->isDetecting(); });
         const double detectSeconds = timer.nsecsElapsed() / 1e9;
+        failOnChannelErrors("detect");
         t = sessionTotals(files);
         std::printf("detect seconds=%.3f samples=%lld spikes=%lld\n", detectSeconds, t.samples, t.spikes);
         qint64 filtered = 0;
@@ -524,11 +537,7 @@ int main(int argc, char **argv)
         if (model()->startBatch(5))
             waitUntil([files] { return !model()->batchQueue().isBusy() && !anySorting(files); });
         const double sortSeconds = timer.nsecsElapsed() / 1e9;
-        for (int r = 0; r < files->channelCount(); ++r) {
-            const QString error = model()->data(model()->index(r, ColLastError), Qt::UserRole).toString();
-            if (!error.isEmpty())
-                failWith(error);
-        }
+        failOnChannelErrors("sort");
         std::printf("sort seconds=%.3f spikes=%lld units=%d\n", sortSeconds, sessionTotals(files).spikes,
                     unitsFound(files));
     }
@@ -537,6 +546,7 @@ int main(int argc, char **argv)
         sortOneChannel(files);
         if (assign)
             assignSelection();
+        failOnChannelErrors("sort1");
     }
 
     for (const QString &path : saves) {
@@ -554,6 +564,7 @@ int main(int argc, char **argv)
         waitUntil([&] { return ended; });
         if (!error.isEmpty())
             failWith(error);
+        failOnChannelErrors("save");
         std::printf("save seconds=%.3f file=%s spikes=%lld bytes=%lld\n", timer.nsecsElapsed() / 1e9,
                     qPrintable(path), spikes, qint64(QFileInfo(path).size()));
     }

@@ -153,7 +153,7 @@ void SpikeSlice::deliverSlice(SdFile &file)
     units->setCorrelograms(std::move(correlograms));
     m_model->setData(sessionIndex(ColUnits), true, Qt::UserRole);
     if (m_recomputeTendency) {
-        const arma::mat tendency = FeatureExtraction().clusteringTendency(*features);
+        const arma::mat tendency = FeatureExtraction().clusteringTendency(*features, ch);
         ClusteringTendencyAccum matrix(new ClusteringTendencyData(int(tendency.n_rows), int(tendency.n_cols)));
         matrix->take(tendency);
         m_model->setData(sessionIndex(ColClusteringMatrix), QVariant::fromValue(matrix), Qt::UserRole);

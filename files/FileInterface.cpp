@@ -95,7 +95,17 @@ bool FileInterface::openFiles(const QStringList &paths, const QString &sessionFo
         std::lock_guard<std::mutex> lock(m_filesLock);
         m_errorText.clear();
     }
+    // The session folder comes first: a recording whose session files cannot be
+    // made is not opened at all.
+    const bool folderExisted = QFileInfo(sessionFolder).isDir();
+    if (!folderExisted && !QDir().mkpath(sessionFolder)) {
+        std::lock_guard<std::mutex> lock(m_filesLock);
+        m_errorText = QStringLiteral("Error creating the session folder.");
+        return false;
+    }
     if (!m_input.open(paths)) {
+        if (!folderExisted)
+            QDir().rmdir(sessionFolder);
         std::lock_guard<std::mutex> lock(m_filesLock);
         m_errorText = m_input.errorText();
         return false;
@@ -119,7 +129,14 @@ bool FileInterface::importFiles()
         emit sucessImportingFile(-1);
         return false;
     }
-    QDir().mkpath(sessionFolder());
+    if (!QDir().mkpath(sessionFolder())) {
+        {
+            std::lock_guard<std::mutex> lock(m_filesLock);
+            m_errorText = QStringLiteral("Error creating the session folder.");
+        }
+        emit sucessImportingFile(-1);
+        return false;
+    }
     createContinuousFiles();
     createSpikeFiles();
     createEventsFile();

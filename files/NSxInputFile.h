@@ -38,7 +38,9 @@ public:
 private:
     bool readPacketForm();
     bool readSingleBlockForm();
-    void buildPacketIndex();
+    // False when the walk meets a byte other than a packet header before the
+    // end of the file (except after a single open-ended packet).
+    bool buildPacketIndex();
     bool refuseHeader();
     // Copies up to `count` frames from the current cursor into `sink`, block by
     // block; returns the frames copied.

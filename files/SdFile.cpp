@@ -5,6 +5,7 @@
 #include "model/ChannelColumn.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
+#include "model/DrawSeed.h"
 #include "model/UnitSet.h"
 
 #include <QtEndian>
@@ -645,7 +646,7 @@ quint32 SdFile::validCount() const
     return n > 0 ? quint32(n) : 0;
 }
 
-std::vector<quint32> SdFile::pcaPositions(quint32 validCount)
+std::vector<quint32> SdFile::pcaPositions(quint32 validCount, int channel)
 {
     std::vector<quint32> positions;
     if (validCount <= MaxPcaWaveforms) {
@@ -654,19 +655,18 @@ std::vector<quint32> SdFile::pcaPositions(quint32 validCount)
             positions[j] = j;
         return positions;
     }
-    // A fixed seed: the same file gives the same components every time.
-    std::mt19937 random(20240513u);
-    std::uniform_int_distribution<quint32> draw(0, validCount - 1);
+    // The same file gives the same components every time.
+    std::mt19937_64 random = drawGenerator(DrawPurpose::PcaWaveforms, channel, validCount);
     positions.resize(MaxPcaWaveforms);
     for (quint32 &p : positions)
-        p = draw(random);
+        p = quint32(drawBelow(random, validCount));
     std::sort(positions.begin(), positions.end());
     return positions;
 }
 
 bool SdFile::waveformMatrix(arma::mat &matrix)
 {
-    const std::vector<quint32> positions = pcaPositions(validCount());
+    const std::vector<quint32> positions = pcaPositions(validCount(), channel());
     const qint64 samples = samplesPerWaveform();
     matrix.zeros(arma::uword(samples), arma::uword(positions.size()));
     if (positions.empty())

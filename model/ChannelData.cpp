@@ -31,8 +31,40 @@ ChannelData::ChannelData(const QString &label, channelItem *parent)
     , m_queue(std::make_shared<ProcessQ>())
     , m_sortData(new ChannelSortData)
 {
+    applyDefaults();
     setData(ColWfLength, 1600, Qt::UserRole);
     m_ctx->effects.clear();
+}
+
+void ChannelData::applyDefaults()
+{
+    for (int c = 0; c < ChannelColumnCount; ++c) {
+        const double value = columnInfo(c).defaultValue;
+        switch (columnForm(c)) {
+        case ColumnForm::Unsigned:
+            if (quint64 *field = unsignedField(c))
+                *field = quint64(value);
+            break;
+        case ColumnForm::Signed:
+            if (qint64 *field = signedField(c))
+                *field = qint64(value);
+            break;
+        case ColumnForm::Bool:
+            if (bool *field = boolField(c))
+                *field = value != 0;
+            break;
+        case ColumnForm::Double:
+            if (double *field = doubleField(c))
+                *field = value;
+            break;
+        case ColumnForm::Enum:
+            if (int *field = enumField(c))
+                *field = int(value);
+            break;
+        default: break;
+        }
+    }
+    m_sortFeatures = quint32(columnInfo(ColSortFeatures).defaultValue);
 }
 
 ChannelData::~ChannelData() = default;
@@ -45,11 +77,7 @@ void ChannelData::setContext(ChannelContext *context)
 
 QString ChannelData::xmlTag(int column)
 {
-    QString tag = columnTitles.value(column);
-    tag.replace(QLatin1Char(' '), QLatin1Char('_'));
-    tag.replace(QLatin1Char('2'), QStringLiteral("Two"));
-    tag.replace(QLatin1Char('3'), QStringLiteral("Three"));
-    return tag;
+    return column >= 0 && column < ChannelColumnCount ? QString::fromLatin1(columnInfo(column).element) : QString();
 }
 
 bool ChannelData::writeXml(QXmlStreamWriter &writer, bool parametersOnly)
