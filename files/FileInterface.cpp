@@ -29,8 +29,6 @@ const QString kSessionName = QStringLiteral("channelModel.xml");
 
 ChannelConfigModel *model() { return ChannelConfigModel::instance(); }
 
-QVariant column(int row, int col) { return model()->data(model()->index(row, col), Qt::UserRole); }
-
 } // namespace
 
 FileInterface *FileInterface::instance()
@@ -157,7 +155,7 @@ void FileInterface::createContinuousFiles()
     for (int row = 0; row < m_channelCount.load(); ++row) {
         if (!m_input.channelHasContinuous(row))
             model()->setData(model()->index(row, ColCDFileInit), true, Qt::UserRole);
-        bool complete = column(row, ColCDFileInit).toBool();
+        bool complete = model()->value(row, ColCDFileInit).toBool();
         auto *file = new CdFile(filePath(kContinuousName + QString::number(row)), row);
         const qint64 expected = m_input.channelSampleCount(row);
         file->setExpectedSamples(quint64(expected));
@@ -180,7 +178,7 @@ void FileInterface::createSpikeFiles()
     QVector<SdFile *> files;
     for (int row = 0; row < m_channelCount.load(); ++row) {
         auto *file = new SdFile(filePath(kSpikeName + QString::number(row)), row);
-        bool complete = column(row, ColSdFileInit).toBool();
+        bool complete = model()->value(row, ColSdFileInit).toBool();
         if (complete) {
             complete = file->openIndex(true);
             if (complete) {
@@ -582,7 +580,7 @@ QList<FileRange> FileInterface::fileRanges(const QStringList &outputPaths) const
 {
     QList<FileRange> ranges;
     QVector<quint64> separators;
-    for (const QString &s : column(0, ColSeparators).toStringList())
+    for (const QString &s : model()->value(0, ColSeparators).toStringList())
         separators.append(s.toULongLong());
     if (outputPaths.size() == 1) {
         FileRange r;

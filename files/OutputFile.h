@@ -48,8 +48,6 @@ public:
     virtual void closePackets() {}
 
 protected:
-    // A value of a channel row under the raw role.
-    static QVariant channelValue(int row, int column);
     // The units of a channel row, without the invalid unit -1, in the unit
     // set's order; empty for a channel without a unit set.
     static QVector<int> channelUnits(int row);
