@@ -31,6 +31,7 @@
 #include "files/SdFile.h"
 #include "files/Worker.h"
 #include "model/ChannelConfigModel.h"
+#include "model/ProcessQ.h"
 #include "model/ConfigModel.h"
 #include "model/FeaturesAccum.h"
 #include "model/UnitSet.h"
@@ -361,7 +362,7 @@ void sortOneChannel(FileInterface *files)
         [] {
             QList<int> rows{0}, none;
             model()->slotSelectionChanged(rows, none);
-            if (!model()->startBatch(5))
+            if (!model()->startBatch(ProcessQ::Sorting))
                 failWith(QStringLiteral("The sort of channel 1 did not start"));
         },
         [] { return model()->data(model()->index(0, ColState), Qt::UserRole).toInt() != StateSorting; }, 600);
@@ -494,6 +495,8 @@ int main(int argc, char **argv)
     FileInterface *files = FileInterface::instance();
     TimeProxyModel::instance();
     SpikeProxyModel::instance();
+    TimeProxyModel::setFileAccess(files->channelFileAccess());
+    SpikeProxyModel::setFileAccess(files->spikeFileAccess());
     const QString folder = FileInterface::sessionFolderOf(recordings.first());
     if (QDir(folder).exists() && !QDir(folder).isEmpty() && !keep)
         failWith(QStringLiteral("The session folder %1 is not empty").arg(folder));
@@ -519,7 +522,7 @@ int main(int argc, char **argv)
     if (detect) {
         selectAll();
         timer.start();
-        if (model()->startBatch(4))
+        if (model()->startBatch(ProcessQ::Detection))
             waitUntil([] { return !model()->batchQueue().isBusy() && !model()->isDetecting(); });
         const double detectSeconds = timer.nsecsElapsed() / 1e9;
         failOnChannelErrors("detect");
@@ -534,7 +537,7 @@ int main(int argc, char **argv)
         // startBatch passes over the channels without waveforms.
         selectAll();
         timer.start();
-        if (model()->startBatch(5))
+        if (model()->startBatch(ProcessQ::Sorting))
             waitUntil([files] { return !model()->batchQueue().isBusy() && !anySorting(files); });
         const double sortSeconds = timer.nsecsElapsed() / 1e9;
         failOnChannelErrors("sort");

@@ -1,7 +1,7 @@
 #include "engine/SpikeScan.h"
 
 #include "engine/AutoSort.h"
-#include "engine/ChannelFileAccess.h"
+#include "files/ChannelFileAccess.h"
 #include "engine/ManualSortTemplate.h"
 #include "engine/SlicePca.h"
 #include "engine/SliceTemplates.h"

@@ -1,6 +1,6 @@
 #include "engine/SpikeSlice.h"
 
-#include "engine/ChannelFileAccess.h"
+#include "files/ChannelFileAccess.h"
 #include "engine/FeatureExtraction.h"
 #include "engine/SlicePca.h"
 #include "files/SdFile.h"

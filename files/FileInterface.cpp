@@ -1,7 +1,5 @@
 #include "files/FileInterface.h"
 
-#include "engine/SpikeProxyModel.h"
-#include "engine/TimeProxyModel.h"
 #include "files/CdFile.h"
 #include "files/DataSaver.h"
 #include "files/EvFile.h"
@@ -35,8 +33,6 @@ FileInterface *FileInterface::instance()
 {
     static FileInterface *service = [] {
         auto *s = new FileInterface;
-        TimeProxyModel::setFileAccess(s->channelFileAccess());
-        SpikeProxyModel::setFileAccess(s->spikeFileAccess());
         model()->setDetectionCancelHooks([s](int row) { s->cancelChannelDetection(row); },
                                          [s] { s->cancelDetection(); });
         return s;
@@ -136,7 +132,10 @@ bool FileInterface::importFiles()
         return false;
     }
     createContinuousFiles();
-    createSpikeFiles();
+    if (!createSpikeFiles()) {
+        emit sucessImportingFile(-1);
+        return false;
+    }
     createEventsFile();
     emit sucessImportingFile(first);
 
@@ -173,8 +172,9 @@ void FileInterface::createContinuousFiles()
     m_continuous = files;
 }
 
-void FileInterface::createSpikeFiles()
+bool FileInterface::createSpikeFiles()
 {
+    QString failure;
     QVector<SdFile *> files;
     for (int row = 0; row < m_channelCount.load(); ++row) {
         auto *file = new SdFile(filePath(kSpikeName + QString::number(row)), row);
@@ -195,13 +195,16 @@ void FileInterface::createSpikeFiles()
                 model()->setData(model()->index(row, ColSdFileInit), false, Qt::UserRole);
             }
         }
-        if (!complete)
-            file->openIndex(false);
+        if (!complete && !file->openIndex(false) && failure.isEmpty())
+            failure = file->lastError();
         files.append(file);
     }
     std::lock_guard<std::mutex> lock(m_filesLock);
     qDeleteAll(m_spikes);
     m_spikes = files;
+    if (!failure.isEmpty())
+        m_errorText = failure;
+    return failure.isEmpty();
 }
 
 void FileInterface::createEventsFile()

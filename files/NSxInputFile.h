@@ -1,5 +1,4 @@
-#ifndef NSXINPUTFILE_H
-#define NSXINPUTFILE_H
+#pragma once
 
 #include "files/ContinuousInputFile.h"
 
@@ -63,5 +62,3 @@ private:
     qint64 m_position = 0;
     QByteArray m_block;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef OUTPUTFILE_H
-#define OUTPUTFILE_H
+#pragma once
 
 #include "files/OutputFileFormatbase.h"
 #include "model/ChannelColumn.h"
@@ -76,5 +75,3 @@ OutputFormat outputFormatOf(const QString &extension);
 // A new writer of the format for the path, or nullptr for OutputNone and
 // unknown codes. The file is not opened.
 OutputFile *createOutputFile(int format, const QString &path);
-
-#endif

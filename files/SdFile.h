@@ -165,7 +165,7 @@ public:
     const arma::mat &pcaDirections() const { return m_pcaDirections; }
 
     // Empties the file (records and index) and the channel's unit set.
-    void resetUnits();
+    bool resetUnits();
     void updateChannelCounts();
     void refreshUnits();
 

@@ -126,6 +126,10 @@ enum DisplayDataType { WaveformEnergyHistogram = 0, PeakHeightHistogram = 1 };
 
 enum SpikeMoveReference { MoveFromStart = 0, MoveFromEnd = 1 };
 
+// How ChannelConfigModel::moveCurrentSlice places the time window against the
+// position on the Detect page; any other kind leaves the window where it is.
+enum WindowPlacement { WindowAfterPosition = 2, WindowBeforePosition = 3 };
+
 enum UnitOperation { UnitAssign = 0, UnitDelete = 1, UnitInvalidate = 2, UnitRevalidate = 3 };
 
 // How a channel change leaves the model: a code that ChannelConfigModel::emitChannelEvent

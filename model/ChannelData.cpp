@@ -359,7 +359,7 @@ void ChannelData::request(int type, quint64 value, int argument)
 void ChannelData::timeSliceRequest()
 {
     if (m_displayed)
-        request(0, m_timelineStart, 0);
+        request(ProcessQ::TimeSliceFiltering, m_timelineStart, 0);
 }
 
 bool ChannelData::setByForm(int column, const QVariant &value, int role)
@@ -871,13 +871,13 @@ void ChannelData::resetTimeWindow()
 void ChannelData::placeTimeWindow(quint64 position, int kind)
 {
     const quint64 n4 = m_ctx->samplesToDisplay;
-    if (kind != 2 && kind != 3) {
+    if (kind != WindowAfterPosition && kind != WindowBeforePosition) {
         // The window stays where it is.
     } else if (m_end >= m_start && m_end - m_start < n4) {
         // A channel shorter than the window is shown whole.
         m_timelineStart = m_start;
         m_timelineEnd = m_end;
-    } else if (kind == 2) {
+    } else if (kind == WindowAfterPosition) {
         if (position + n4 < m_end) {
             m_timelineStart = position;
             m_timelineEnd = position + n4;
@@ -902,7 +902,7 @@ void ChannelData::onDisplayedSamplesChanged()
 {
     resetTimeWindow();
     if (m_displayed && m_page == PageDetect)
-        request(1, m_timelineStart, 0);
+        request(ProcessQ::TimeSliceMove, m_timelineStart, 0);
 }
 
 void ChannelData::onDisplayedWaveformsChanged()
@@ -912,7 +912,7 @@ void ChannelData::onDisplayedWaveformsChanged()
     m_timespikeEnd = m_end;
     m_visibleSpikeEnd = m_end - m_start;
     if (m_displayed && m_page == PageSort)
-        request(2, m_timespikeStart, 0);
+        request(ProcessQ::SpikeSliceMove, m_timespikeStart, 0);
 }
 
 // ---- requests ---------------------------------------------------------------
@@ -922,25 +922,25 @@ void ChannelData::refreshSlice()
     if (!m_displayed)
         return;
     if (m_page <= PageDetect)
-        request(8, m_timelineStart, 0);
+        request(ProcessQ::TimeSliceRefresh, m_timelineStart, 0);
     else if (m_waveforms != 0 || !m_sdFileInit)
-        request(7, m_timespikeStart, 0);
+        request(ProcessQ::SpikeSliceRefresh, m_timespikeStart, 0);
 }
 
 void ChannelData::moveSlice(quint64 position, int kind)
 {
     if (m_page == PageDetect) {
         placeTimeWindow(position, kind);
-        request(1, m_timelineStart, kind);
+        request(ProcessQ::TimeSliceMove, m_timelineStart, kind);
     } else if (m_page == PageSort) {
-        request(2, position, kind);
+        request(ProcessQ::SpikeSliceMove, position, kind);
     }
 }
 
 void ChannelData::requestPcaUpdate()
 {
     if (m_displayed)
-        request(6, 0, 0);
+        request(ProcessQ::PcaUpdate, 0, 0);
 }
 
 void ChannelData::startDetection()

@@ -1,4 +1,4 @@
-#include "engine/ChannelFileAccess.h"
+#include "files/ChannelFileAccess.h"
 #include "files/CdFile.h"
 #include "files/EvFile.h"
 #include "files/FileInterface.h"
@@ -394,6 +394,21 @@ private slots:
         QCOMPARE(m_files->errorText(), QString("Error creating the session folder."));
         QCOMPARE(ChannelConfigModel::instance()->rowCount(), 0);
         QVERIFY(!QFileInfo(m_folder).isDir());
+    }
+
+    // A spike index that cannot be made stops the import before it starts,
+    // with the reason as the service's error text.
+    void spikeIndexThatCannotBeMade()
+    {
+        writeRecording(2, 2600);
+        open();
+        QVERIFY(QDir(m_folder).mkpath("SpikeChannel1.b"));
+        QSignalSpy started(m_files, &FileInterface::sucessImportingFile);
+        QVERIFY(!m_files->importFiles());
+        QVERIFY2(m_files->errorText().contains("SpikeChannel1.b"), qPrintable(m_files->errorText()));
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.first().first().toInt(), -1);
+        QVERIFY(QDir(m_folder).rmdir("SpikeChannel1.b"));
     }
 
     void jobsOfAnEarlierSessionAreRefused()

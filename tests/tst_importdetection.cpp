@@ -4,6 +4,7 @@
 #include "files/FileInterface.h"
 #include "files/SdFile.h"
 #include "model/ChannelConfigModel.h"
+#include "model/ProcessQ.h"
 #include "model/UnitSet.h"
 #include "support/ProbeWorker.h"
 #include "support/RecordingFixture.h"
@@ -34,6 +35,8 @@ private slots:
 
         FileInterface *files = FileInterface::instance();
         TimeProxyModel::instance();
+        TimeProxyModel::setFileAccess(files->channelFileAccess());
+        SpikeProxyModel::setFileAccess(files->spikeFileAccess());
         ChannelConfigModel *model = ChannelConfigModel::instance();
         model->clear();
         QVERIFY2(files->openFiles({path}, FileInterface::sessionFolderOf(path)), qPrintable(files->errorText()));
@@ -49,7 +52,7 @@ private slots:
             rows << c;
         }
         model->slotSelectionChanged(rows, none);
-        QVERIFY(model->startBatch(4));
+        QVERIFY(model->startBatch(ProcessQ::Detection));
         for (int c = 0; c < o.channels; ++c)
             QTRY_VERIFY_WITH_TIMEOUT(model->data(model->index(c, ColDetected), Qt::UserRole).toBool(), 30000);
         QTRY_VERIFY(!model->batchQueue().isBusy());
@@ -76,11 +79,11 @@ private slots:
         }
 
         // The sort (k-means, two units by default) runs on the dispatcher's
-        // thread and the pool, which reach the spike files only through the
-        // service's registration.
+        // thread and the pool, which reach the spike files through the service
+        // handed to the dispatcher above.
         SpikeProxyModel::instance();
         model->slotSelectionChanged(rows, none);
-        QVERIFY(model->startBatch(5));
+        QVERIFY(model->startBatch(ProcessQ::Sorting));
         for (int c = 0; c < o.channels; ++c)
             QTRY_VERIFY_WITH_TIMEOUT(model->data(model->index(c, ColState), Qt::UserRole).toInt() != StateSorting,
                                      30000);
@@ -141,6 +144,8 @@ private slots:
         FileInterface *files = FileInterface::instance();
         TimeProxyModel::instance();
         SpikeProxyModel::instance();
+        TimeProxyModel::setFileAccess(files->channelFileAccess());
+        SpikeProxyModel::setFileAccess(files->spikeFileAccess());
         ChannelConfigModel *model = ChannelConfigModel::instance();
         model->clear();
         QVERIFY2(files->openFiles({path}, FileInterface::sessionFolderOf(path)), qPrintable(files->errorText()));
@@ -153,7 +158,7 @@ private slots:
             rows << c;
         }
         model->slotSelectionChanged(rows, none);
-        QVERIFY(model->startBatch(4));
+        QVERIFY(model->startBatch(ProcessQ::Detection));
         for (int c = 0; c < o.channels; ++c)
             QTRY_VERIFY_WITH_TIMEOUT(model->value(c, ColDetected).toBool(), 30000);
         QTRY_VERIFY(!model->batchQueue().isBusy());
@@ -162,7 +167,7 @@ private slots:
 
         auto sortAll = [&](QVector<QVector<int>> &units) {
             model->slotSelectionChanged(rows, none);
-            QVERIFY(model->startBatch(5));
+            QVERIFY(model->startBatch(ProcessQ::Sorting));
             for (int c = 0; c < o.channels; ++c)
                 QTRY_VERIFY_WITH_TIMEOUT(model->value(c, ColState).toInt() != StateSorting, 30000);
             QTRY_VERIFY(!model->batchQueue().isBusy());
