@@ -105,9 +105,12 @@ MainWindow::MainWindow(QWidget *parent)
     setupPageButtons();
     connectChannelModel();
 
-    // Their first use starts the dispatcher threads "TimePM" and "SpikePM".
+    // Their first use starts the dispatcher threads "TimePM" and "SpikePM"; the
+    // jobs they start reach the session files through the file service.
     TimeProxyModel::instance();
     SpikeProxyModel::instance();
+    TimeProxyModel::setFileAccess(FileInterface::instance()->channelFileAccess());
+    SpikeProxyModel::setFileAccess(FileInterface::instance()->spikeFileAccess());
 
     ConfigModel *config = ConfigModel::instance();
     config->load(ConfigModel::configurationFolder());

@@ -24,7 +24,7 @@
 #include "engine/WindowSpectrum.h"
 #include "model/NumericHelpers.h"
 #include "engine/HighPassFilter.h"
-#include "engine/SpikeSink.h"
+#include "files/SpikeSink.h"
 #include "engine/TimeScan.h"
 #include "bench/BenchChannel.h"
 

@@ -31,6 +31,7 @@
 #include "files/SdFile.h"
 #include "files/Worker.h"
 #include "model/ChannelConfigModel.h"
+#include "model/ProcessQ.h"
 #include "model/ConfigModel.h"
 #include "model/FeaturesAccum.h"
 #include "model/UnitSet.h"
@@ -66,6 +67,22 @@ ChannelConfigModel *model() { return ChannelConfigModel::instance(); }
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
     std::exit(1);
+}
+
+// A stage that leaves "Last Error" on any channel has failed, whatever else it
+// reports: every channel's text goes to stderr and the run ends with status 1.
+void failOnChannelErrors(const char *stage)
+{
+    bool failed = false;
+    for (int r = 0; r < model()->rowCount(); ++r) {
+        const QString error = model()->value(r, ColLastError).toString();
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s: channel %d: %s\n", stage, r + 1, qPrintable(error));
+            failed = true;
+        }
+    }
+    if (failed)
+        std::exit(1);
 }
 
 double peakRssMb()
@@ -345,7 +362,7 @@ void sortOneChannel(FileInterface *files)
         [] {
             QList<int> rows{0}, none;
             model()->slotSelectionChanged(rows, none);
-            if (!model()->startBatch(5))
+            if (!model()->startBatch(ProcessQ::Sorting))
                 failWith(QStringLiteral("The sort of channel 1 did not start"));
         },
         [] { return model()->data(model()->index(0, ColState), Qt::UserRole).toInt() != StateSorting; }, 600);
@@ -478,6 +495,8 @@ int main(int argc, char **argv)
     FileInterface *files = FileInterface::instance();
     TimeProxyModel::instance();
     SpikeProxyModel::instance();
+    TimeProxyModel::setFileAccess(files->channelFileAccess());
+    SpikeProxyModel::setFileAccess(files->spikeFileAccess());
     const QString folder = FileInterface::sessionFolderOf(recordings.first());
     if (QDir(folder).exists() && !QDir(folder).isEmpty() && !keep)
         failWith(QStringLiteral("The session folder %1 is not empty").arg(folder));
@@ -495,11 +514,7 @@ int main(int argc, char **argv)
         failWith(files->errorText());
     waitUntil([&] { return importEnded; });
     const double importSeconds = timer.nsecsElapsed() / 1e9;
-    for (int r = 0; r < files->channelCount(); ++r) {
-        const QString error = model()->data(model()->index(r, ColLastError), Qt::UserRole).toString();
-        if (!error.isEmpty())
-            failWith(error);
-    }
+    failOnChannelErrors("import");
     Totals t = sessionTotals(files);
     std::printf("import seconds=%.3f channels=%d samples=%lld spikes=%lld bytes=%lld\n", importSeconds,
                 files->channelCount(), t.samples, t.spikes, recordingBytes);
@@ -507,9 +522,10 @@ int main(int argc, char **argv)
     if (detect) {
         selectAll();
         timer.start();
-        if (model()->startBatch(4))
+        if (model()->startBatch(ProcessQ::Detection))
             waitUntil([] { return !model()->batchQueue().isBusy() && !model()->isDetecting(); });
         const double detectSeconds = timer.nsecsElapsed() / 1e9;
+        failOnChannelErrors("detect");
         t = sessionTotals(files);
         std::printf("detect seconds=%.3f samples=%lld spikes=%lld\n", detectSeconds, t.samples, t.spikes);
         qint64 filtered = 0;
@@ -521,14 +537,10 @@ int main(int argc, char **argv)
         // startBatch passes over the channels without waveforms.
         selectAll();
         timer.start();
-        if (model()->startBatch(5))
+        if (model()->startBatch(ProcessQ::Sorting))
             waitUntil([files] { return !model()->batchQueue().isBusy() && !anySorting(files); });
         const double sortSeconds = timer.nsecsElapsed() / 1e9;
-        for (int r = 0; r < files->channelCount(); ++r) {
-            const QString error = model()->data(model()->index(r, ColLastError), Qt::UserRole).toString();
-            if (!error.isEmpty())
-                failWith(error);
-        }
+        failOnChannelErrors("sort");
         std::printf("sort seconds=%.3f spikes=%lld units=%d\n", sortSeconds, sessionTotals(files).spikes,
                     unitsFound(files));
     }
@@ -537,6 +549,7 @@ int main(int argc, char **argv)
         sortOneChannel(files);
         if (assign)
             assignSelection();
+        failOnChannelErrors("sort1");
     }
 
     for (const QString &path : saves) {
@@ -554,6 +567,7 @@ int main(int argc, char **argv)
         waitUntil([&] { return ended; });
         if (!error.isEmpty())
             failWith(error);
+        failOnChannelErrors("save");
         std::printf("save seconds=%.3f file=%s spikes=%lld bytes=%lld\n", timer.nsecsElapsed() / 1e9,
                     qPrintable(path), spikes, qint64(QFileInfo(path).size()));
     }

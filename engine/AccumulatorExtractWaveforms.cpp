@@ -1,6 +1,6 @@
 #include "engine/AccumulatorExtractWaveforms.h"
 
-#include "engine/SpikeSink.h"
+#include "files/SpikeSink.h"
 #include "files/SpikeRecord.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,7 @@
 
 #include "engine/KMeans.h"
 #include "engine/TDistributionModel.h"
+#include "model/DrawSeed.h"
 
 #include <QDebug>
 
@@ -76,15 +77,20 @@ int tDistributionStart(arma::uword spikeCount, arma::uword dimensions, double pe
 }
 
 void runKMeansSort(const arma::mat &X, arma::uword k, bool startFromCentres, bool removeEmpty, arma::uvec &labels,
-                   arma::mat &centres)
+                   arma::mat &centres, quint64 seed)
 {
-    kMeans(KMeansParameters(), X, k, labels, centres, startFromCentres, removeEmpty);
+    KMeansParameters parameters;
+    parameters.seed = seed;
+    kMeans(parameters, X, k, labels, centres, startFromCentres, removeEmpty);
     labels += 1;
 }
 
-void runTDistributionSort(const arma::mat &X, double penalty, arma::uword k, arma::mat &centres, arma::uvec &labels)
+void runTDistributionSort(const arma::mat &X, double penalty, arma::uword k, arma::mat &centres, arma::uvec &labels,
+                          quint64 seed)
 {
-    kMeans(KMeansParameters(), X, k, labels, centres, false, false);
+    KMeansParameters parameters;
+    parameters.seed = seed;
+    kMeans(parameters, X, k, labels, centres, false, false);
     TDistributionModel model(X, [](const std::string &line) { qDebug().noquote() << QString::fromStdString(line); });
     runTDistributionEM(model, penalty, centres, labels);
     // A spike that no component claims carries the largest value, which wraps to 0.
@@ -106,6 +112,7 @@ SortRunListPtr buildSortRuns(int method, const arma::mat &X, int channel, const 
     run.method = method;
     run.dimensions = qint64(X.n_rows);
     run.spikeCount = qint64(X.n_cols);
+    const quint64 seed = drawSeed(DrawPurpose::KMeansStart, channel, X.n_cols);
     if (method == SortMethodKMeans) {
         const arma::uword k = arma::uword(settings.unitCount);
         run.unitCount = settings.unitCount;
@@ -116,13 +123,13 @@ SortRunListPtr buildSortRuns(int method, const arma::mat &X, int channel, const 
             run.centres = givenCentres;
         }
         // Picked centres keep every cluster; a random start drops the ones that empty.
-        runKMeansSort(X, k, fromCentres, !fromCentres, run.labels, run.centres);
+        runKMeansSort(X, k, fromCentres, !fromCentres, run.labels, run.centres, seed);
     } else {
         double penalty = 0.0;
         const int k = tDistributionStart(X.n_cols, X.n_rows, settings.penaltyFactor, penalty);
         if (k <= 0)
             return list;
-        runTDistributionSort(X, penalty, arma::uword(k), run.centres, run.labels);
+        runTDistributionSort(X, penalty, arma::uword(k), run.centres, run.labels, seed);
         run.unitCount = qint64(run.centres.n_cols);
     }
     list->runs.push_back(std::move(run));

@@ -65,11 +65,13 @@ int tDistributionStart(arma::uword spikeCount, arma::uword dimensions, double pe
 SortRunListPtr buildSortRuns(int method, const arma::mat &X, int channel, const arma::mat &givenCentres,
                              const SortSettings &settings);
 
-// k-means with k clusters, then labels made 1-based.
+// k-means with k clusters, then labels made 1-based. `seed` seeds the random
+// start (buildSortRuns takes it from the channel and the spike count).
 void runKMeansSort(const arma::mat &X, arma::uword k, bool startFromCentres, bool removeEmpty, arma::uvec &labels,
-                   arma::mat &centres);
+                   arma::mat &centres, quint64 seed);
 
 // k-means with k clusters from a random start (empty clusters reseeded), then
 // the t-distribution sorter from its centres with penalty parameter f; labels
 // made 1-based.
-void runTDistributionSort(const arma::mat &X, double penalty, arma::uword k, arma::mat &centres, arma::uvec &labels);
+void runTDistributionSort(const arma::mat &X, double penalty, arma::uword k, arma::mat &centres, arma::uvec &labels,
+                          quint64 seed);

@@ -1,6 +1,7 @@
 #include "engine/FeatureExtraction.h"
 
 #include "files/SpikeRecord.h"
+#include "model/DrawSeed.h"
 #include "model/WfFeaturesVec.h"
 
 #include <cmath>
@@ -120,7 +121,7 @@ double FeatureExtraction::distance2D(double x1, double y1, double x2, double y2)
     return std::sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2));
 }
 
-arma::mat FeatureExtraction::clusteringTendency(const WfFeaturesVec &spikes) const
+arma::mat FeatureExtraction::clusteringTendency(const WfFeaturesVec &spikes, int channel) const
 {
     constexpr int Features = 17;
     constexpr int Draws = 200;
@@ -128,12 +129,14 @@ arma::mat FeatureExtraction::clusteringTendency(const WfFeaturesVec &spikes) con
     if (count == 0)
         return arma::mat();
 
-    // Armadillo's generator is not seeded here, so a run repeats its draws.
-    const arma::ivec drawn = arma::randi<arma::ivec>(Draws, arma::distr_param(0, count - 1));
+    std::mt19937_64 random = drawGenerator(DrawPurpose::ClusteringTendency, channel, quint64(count));
+    std::vector<int> drawn(Draws);
+    for (int &d : drawn)
+        d = int(drawBelow(random, quint64(count)));
     std::vector<std::vector<qint32>> values(Features, std::vector<qint32>(Draws));
     for (int f = 0; f < Features; ++f)
         for (int d = 0; d < Draws; ++d)
-            values[size_t(f)][size_t(d)] = qint32(spikes.featureValue(int(drawn[arma::uword(d)]), f, false, false));
+            values[size_t(f)][size_t(d)] = qint32(spikes.featureValue(drawn[size_t(d)], f, false, false));
 
     arma::mat matrix(Features, Features, arma::fill::zeros);
     double largest = 0;

@@ -30,9 +30,9 @@ public:
 
     // 17 x 17 matrix of cluster structure in the scatter of each pair of sort
     // features (rows above columns; diagonal and upper triangle 0) over 200
-    // spikes drawn at random with Armadillo's generator, scaled so that the
-    // largest element is 1. 0 x 0 without spikes.
-    arma::mat clusteringTendency(const WfFeaturesVec &spikes) const;
+    // spikes drawn at random by a generator seeded from the channel and the
+    // spike count, scaled so that the largest element is 1. 0 x 0 without spikes.
+    arma::mat clusteringTendency(const WfFeaturesVec &spikes, int channel) const;
     // How much cluster structure the points (a[j], b[j]) show; 0 for none,
     // -2 when the lengths differ.
     double featurePairDependence(const std::vector<qint32> &a, const std::vector<qint32> &b) const;

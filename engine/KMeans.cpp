@@ -1,5 +1,7 @@
 #include "engine/KMeans.h"
 
+#include "model/DrawSeed.h"
+
 #include <limits>
 #include <vector>
 
@@ -112,7 +114,11 @@ void kMeans(const KMeansParameters &parameters, const arma::mat &X, arma::uword 
             labels[i] = nearestCentre(X, i, centres, k);
     } else {
         const arma::uvec spread = evenSpreadLabels(n, k);
-        labels = spread.elem(arma::randperm(n));
+        // Fisher-Yates on the spread labels.
+        labels = spread;
+        std::mt19937_64 random(parameters.seed);
+        for (arma::uword i = n - 1; i > 0; --i)
+            std::swap(labels[i], labels[arma::uword(drawBelow(random, i + 1))]);
     }
 
     std::vector<arma::uword> counts(k, 0);

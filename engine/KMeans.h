@@ -5,9 +5,11 @@
 // Nothing here depends on Qt.
 //
 // Labels are 0-based cluster numbers in a column of 64-bit unsigned integers;
-// centres have one column per cluster. The start partition is drawn from
-// Armadillo's random generator, which the program does not seed (tests do).
+// centres have one column per cluster. The start partition is drawn from a
+// generator of its own seeded with KMeansParameters::seed, so the same input
+// gives the same clusters on any thread.
 
+#include <QtGlobal>
 #include <armadillo>
 
 static_assert(sizeof(arma::uword) == 8, "labels and spike indices are 64-bit");
@@ -17,6 +19,8 @@ struct KMeansParameters
     // Bounds the run whatever the data; a run never settles when reseeding
     // keeps moving a spike between clusters.
     int maxIterations = 1000;
+    // Seed of the start permutation (see model/DrawSeed.h).
+    quint64 seed = 0;
 };
 
 // Clusters the columns of X into at most k clusters.

@@ -66,7 +66,7 @@ void SpikeProxyModel::start(SpikeScan *job)
 SpikeScan *SpikeProxyModel::buildSort(int channel) const
 {
     SpikeScan *job = makeScan(SpikeScan::Sort, channel);
-    const QVariant seeds = m_model->data(m_model->index(channel, ColCentroids), Qt::UserRole);
+    const QVariant seeds = m_model->value(channel, ColCentroids);
     // The pointer keeps the vector alive, and the values are read in one step, while
     // the GUI thread may pick centres or close the session.
     if (seeds.canConvert<ClusterDataPtr>())
@@ -77,7 +77,7 @@ SpikeScan *SpikeProxyModel::buildSort(int channel) const
 
 SpikeScan *SpikeProxyModel::buildManualSort(int channel) const
 {
-    const UnitAccum units = m_model->data(m_model->index(channel, ColUnits), Qt::UserRole).value<UnitAccum>();
+    const UnitAccum units = m_model->value(channel, ColUnits).value<UnitAccum>();
     if (!units)
         return nullptr;
     QVector<int> numbers;
@@ -110,8 +110,9 @@ void SpikeProxyModel::slotSpikeSliceTimestamps(int channel)
 {
     auto *job = new SpikeSlice(channel, SpikeSlice::Timestamps);
     job->setFiles(fileAccess());
-    job->setStart(qint32(m_model->data(m_model->index(channel, ColTimelineStart), Qt::UserRole).toLongLong()));
-    job->setEnd(qint32(m_model->data(m_model->index(channel, ColTimelineEnd), Qt::UserRole).toLongLong()));
+    const QVector<QVariant> window = m_model->values(channel, {ColTimelineStart, ColTimelineEnd});
+    job->setStart(qint32(window.value(0).toLongLong()));
+    job->setEnd(qint32(window.value(1).toLongLong()));
     QThreadPool::globalInstance()->start(job, slicePoolPriority);
 }
 
@@ -132,7 +133,7 @@ void SpikeProxyModel::slotUnitChangedForSelection(QVector<quint32> wfID, int uni
 void SpikeProxyModel::slotUnitUpdated(int deletedUnit, int newUnit, UnitOperation operation)
 {
     const int channel = m_model->currentChannel();
-    const UnitAccum units = m_model->data(m_model->index(channel, ColUnits), Qt::UserRole).value<UnitAccum>();
+    const UnitAccum units = m_model->value(channel, ColUnits).value<UnitAccum>();
     if (units && operation != UnitRevalidate)
         units->removeUnit(deletedUnit);
     SpikeScan *job = makeScan(SpikeScan::UnitUpdated, channel);

@@ -1,7 +1,7 @@
 #include "engine/SpikeScan.h"
 
 #include "engine/AutoSort.h"
-#include "engine/ChannelFileAccess.h"
+#include "files/ChannelFileAccess.h"
 #include "engine/ManualSortTemplate.h"
 #include "engine/SlicePca.h"
 #include "engine/SliceTemplates.h"
@@ -184,23 +184,24 @@ bool SpikeScan::stamp(SdFile &file, const SpikeRecord &record, int unit, bool va
 bool SpikeScan::runSort()
 {
     const int ch = channel();
-    const auto column = [&](int c) { return m_model->data(sessionIndex(c), Qt::UserRole); };
+    const QVector<QVariant> cells =
+        sessionValues({ColSortMethod, ColNbrUnitsToSort, ColPenaltyFactor, ColSortFeatures, ColUnits});
     m_files->incrementChangeCounter(ch);
-    const int method = column(ColSortMethod).toInt();
+    const int method = cells.value(0).toInt();
     if (method != SortMethodKMeans && method != SortMethodTDistributionEM) {
         m_error = QStringLiteral("The sort method \"%1\" is not available.")
                       .arg(m_model->data(m_model->index(ch, ColSortMethod), Qt::DisplayRole).toString());
         return false;
     }
     SortSettings settings;
-    settings.unitCount = column(ColNbrUnitsToSort).toLongLong();
-    settings.penaltyFactor = column(ColPenaltyFactor).toDouble();
-    settings.sortFeatures = column(ColSortFeatures).toUInt();
+    settings.unitCount = cells.value(1).toLongLong();
+    settings.penaltyFactor = cells.value(2).toDouble();
+    settings.sortFeatures = cells.value(3).toUInt();
     arma::mat centres;
     // Picked centres count only when there is one per unit to sort.
     if (m_centroids.n_cols > 0 && qint64(m_centroids.n_cols) == settings.unitCount)
         centres = sortFeatureMatrix(m_centroids, settings.sortFeatures);
-    if (const UnitAccum units = column(ColUnits).value<UnitAccum>())
+    if (const UnitAccum units = cells.value(4).value<UnitAccum>())
         units->clearLines();
 
     SliceTemplates templates;
@@ -374,11 +375,11 @@ void SpikeScan::runManualSort()
 void SpikeScan::runAlign()
 {
     const int ch = channel();
-    const auto column = [&](int c) { return m_model->data(m_model->index(ch, c), Qt::UserRole); };
+    const QVector<QVariant> cells = m_model->values(ch, {ColUnitsAligned, ColWaveformAlignment, ColMaxShift});
     QVector<int> units;
-    for (const QString &u : column(ColUnitsAligned).toStringList())
+    for (const QString &u : cells.value(0).toStringList())
         units.append(u.toInt());
-    WaveformAligner aligner(ch, column(ColWaveformAlignment).toInt(), column(ColMaxShift).toInt(), units);
+    WaveformAligner aligner(ch, cells.value(1).toInt(), cells.value(2).toInt(), units);
     walkRecords([&](SdFile &file, const SpikeRecord &r) {
         if (!r.valid || (!units.isEmpty() && !units.contains(r.unit)))
             return true;
@@ -394,7 +395,7 @@ void SpikeScan::runAlign()
 
 void SpikeScan::runUndo()
 {
-    const int stampOfEdit = m_model->data(m_model->index(channel(), ColChangeCounter), Qt::UserRole).toInt();
+    const int stampOfEdit = m_model->value(channel(), ColChangeCounter).toInt();
     walkRecords([&](SdFile &file, const SpikeRecord &r) {
         if (r.changeStamp != stampOfEdit)
             return true;

@@ -1,6 +1,6 @@
 #include "engine/SpikeSlice.h"
 
-#include "engine/ChannelFileAccess.h"
+#include "files/ChannelFileAccess.h"
 #include "engine/FeatureExtraction.h"
 #include "engine/SlicePca.h"
 #include "files/SdFile.h"
@@ -69,14 +69,14 @@ void SpikeSlice::endWithoutFile()
 bool SpikeSlice::sliceRange(SdFile &file)
 {
     const int ch = channel();
-    const auto column = [&](int c) { return m_model->data(m_model->index(ch, c), Qt::UserRole); };
-    const qint64 r = qint64(std::min<qulonglong>(column(ColWaveforms).toULongLong(), file.recordCount()));
+    const QVector<QVariant> cells = m_model->values(ch, {ColWaveforms, ColStart, ColEnd});
+    const qint64 r = qint64(std::min<qulonglong>(cells.value(0).toULongLong(), file.recordCount()));
     const qint64 k = qint64(ConfigModel::numberSpikesToDisplay());
     if (r < k) {
         m_first = 0;
         m_last = r > 0 ? qint32(r - 1) : 0;
-        m_start = qint32(column(ColStart).toLongLong());
-        m_end = qint32(column(ColEnd).toLongLong());
+        m_start = qint32(cells.value(1).toLongLong());
+        m_end = qint32(cells.value(2).toLongLong());
         return true;
     }
     quint32 foundKey = 0;
@@ -148,12 +148,12 @@ void SpikeSlice::deliverSlice(SdFile &file)
     if (!units)
         return;
     std::vector<Correlogram> correlograms;
-    computeCorrelograms(m_model->data(m_model->index(ch, ColSampleRate), Qt::UserRole).toInt(), *features,
+    computeCorrelograms(m_model->value(ch, ColSampleRate).toInt(), *features,
                         correlograms);
     units->setCorrelograms(std::move(correlograms));
     m_model->setData(sessionIndex(ColUnits), true, Qt::UserRole);
     if (m_recomputeTendency) {
-        const arma::mat tendency = FeatureExtraction().clusteringTendency(*features);
+        const arma::mat tendency = FeatureExtraction().clusteringTendency(*features, ch);
         ClusteringTendencyAccum matrix(new ClusteringTendencyData(int(tendency.n_rows), int(tendency.n_cols)));
         matrix->take(tendency);
         m_model->setData(sessionIndex(ColClusteringMatrix), QVariant::fromValue(matrix), Qt::UserRole);

@@ -14,12 +14,6 @@ std::atomic<ChannelFileAccess *> TimeProxyModel::s_files{nullptr};
 
 namespace {
 
-QVariant column(int channel, int column)
-{
-    ChannelConfigModel *model = ChannelConfigModel::instance();
-    return model->data(model->index(channel, column), Qt::UserRole);
-}
-
 // Microseconds at a sample rate to whole samples, rounded up and kept in int range.
 qint32 samplesOf(double rate, double microseconds)
 {
@@ -59,32 +53,38 @@ ChannelFileAccess *TimeProxyModel::fileAccess() { return s_files.load(); }
 
 void TimeProxyModel::readFilterParameters(int channel, FilterParameters &filter, EnergyParameters &energy)
 {
-    filter.type = column(channel, ColHpFilter).toInt();
-    filter.order = column(channel, ColHpOrder).toInt();
-    filter.cutoff = column(channel, ColCutoffFreq).toInt();
-    filter.sampleRate = column(channel, ColSampleRate).toInt();
-    energy.type = column(channel, ColSe).toInt();
-    energy.width = column(channel, ColSeWidth).toInt();
+    // One snapshot: an edit between two reads must not mix two settings.
+    const QVector<QVariant> v = ChannelConfigModel::instance()->values(
+        channel, {ColHpFilter, ColHpOrder, ColCutoffFreq, ColSampleRate, ColSe, ColSeWidth});
+    filter.type = v.value(0).toInt();
+    filter.order = v.value(1).toInt();
+    filter.cutoff = v.value(2).toInt();
+    filter.sampleRate = v.value(3).toInt();
+    energy.type = v.value(4).toInt();
+    energy.width = v.value(5).toInt();
 }
 
 DetectionParameters TimeProxyModel::readDetectionParameters(int channel)
 {
     DetectionParameters p;
-    const double rate = column(channel, ColSampleRate).toDouble();
-    const double preTime = column(channel, ColPrethreshold).toDouble();
-    const double waveformTime = column(channel, ColWfLength).toDouble();
-    const double refractoryTime = column(channel, ColRefractoryPeriod).toDouble();
+    const QVector<QVariant> v = ChannelConfigModel::instance()->values(
+        channel, {ColSampleRate, ColPrethreshold, ColWfLength, ColRefractoryPeriod, ColThreshold, ColRmsMult,
+                  ColTEnergy, ColT1, ColT2});
+    const double rate = v.value(0).toDouble();
+    const double preTime = v.value(1).toDouble();
+    const double waveformTime = v.value(2).toDouble();
+    const double refractoryTime = v.value(3).toDouble();
     p.pre = samplesOf(rate, preTime);
     const qint32 length = samplesOf(rate, waveformTime);
     p.refractory = samplesOf(rate, refractoryTime);
     p.post = qint32(double(length) - double(p.pre) - 1.0);
-    p.thresholdType = column(channel, ColThreshold).toInt();
+    p.thresholdType = v.value(4).toInt();
     p.dual = p.thresholdType == 1;
-    p.rmsMultiplier = column(channel, ColRmsMult).toDouble();
+    p.rmsMultiplier = v.value(5).toDouble();
     if (p.thresholdType == 3) {
-        p.high = qint32(column(channel, ColTEnergy).toLongLong());
+        p.high = qint32(v.value(6).toLongLong());
     } else {
-        p.applyThresholdColumns(column(channel, ColT1).toLongLong(), column(channel, ColT2).toLongLong());
+        p.applyThresholdColumns(v.value(7).toLongLong(), v.value(8).toLongLong());
     }
     return p;
 }
@@ -131,7 +131,7 @@ TimeSlice *TimeProxyModel::buildSlice(int channel, quint64 start)
     if (!job->setFilter(filter))
         reportFilterError(channel, job->filterError());
 
-    const quint64 end = column(channel, ColEnd).toULongLong();
+    const quint64 end = m_model->value(channel, ColEnd).toULongLong();
     quint64 width = ConfigModel::numberSamplesToDisplay();
     if (end < width)
         width = end;

@@ -2,7 +2,7 @@
 
 #include "engine/AccumulatorExtractWaveforms.h"
 #include "engine/BlockStatistics.h"
-#include "engine/ChannelFileAccess.h"
+#include "files/ChannelFileAccess.h"
 #include "model/ChannelConfigModel.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "engine/AccumulatorPeakHeights.h"
 #include "engine/BlockStatistics.h"
-#include "engine/ChannelFileAccess.h"
+#include "files/ChannelFileAccess.h"
 #include "engine/WindowSpectrum.h"
 #include "model/ChannelConfigModel.h"
 #include "model/NumericHelpers.h"

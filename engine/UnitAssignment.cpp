@@ -18,11 +18,10 @@ void UnitAssignment::assignUnit(int unit, int mode, UnitOperation operation, int
 {
     ChannelConfigModel *model = ChannelConfigModel::instance();
     const int channel = model->currentChannel();
-    const auto column = [&](int c) { return model->data(model->index(channel, c), Qt::UserRole); };
 
     QVector<quint32> selection;
     if (mode == 0) {
-        if (const FeaturesAccum features = column(ColFeatures).value<FeaturesAccum>())
+        if (const FeaturesAccum features = model->value(channel, ColFeatures).value<FeaturesAccum>())
             for (qint32 id : features->selectedSpikeIds())
                 selection.append(quint32(id));
         // A selection is what takes a unit or is invalidated; invalidating a whole
@@ -37,7 +36,7 @@ void UnitAssignment::assignUnit(int unit, int mode, UnitOperation operation, int
     }
 
     // One step: a spike job may give the unit a slot at the same time.
-    if (const UnitAccum units = column(ColUnits).value<UnitAccum>())
+    if (const UnitAccum units = model->value(channel, ColUnits).value<UnitAccum>())
         units->ensureUnit(unit);
     model->pushEditAction(channel, new EditActionSetUnit(channel));
 

@@ -24,7 +24,7 @@ public:
     struct Entry
     {
         int channel = 0;      // the model row
-        int operation = 0;    // 4 detection, 5 sorting
+        int operation = 0;    // ProcessQ::Detection or ProcessQ::Sorting
         quint64 session = 0;  // the model's session when the entry was queued
         bool operator==(const Entry &o) const
         {

@@ -2,7 +2,7 @@
 // reader over a CdFile that the file service has opened for the job.
 #pragma once
 
-#include "engine/ChannelFileAccess.h"
+#include "files/ChannelFileAccess.h"
 
 class CdFile;
 

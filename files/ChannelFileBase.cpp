@@ -99,8 +99,7 @@ bool ChannelFileBase::holdsAtLeast(quint64 bytes)
 
 QVariant ChannelFileBase::modelValue(int column) const
 {
-    ChannelConfigModel *model = ChannelConfigModel::instance();
-    return model->data(model->index(m_channel, column), Qt::UserRole);
+    return ChannelConfigModel::instance()->value(m_channel, column);
 }
 
 void ChannelFileBase::setModelValue(int column, const QVariant &value)

@@ -1,5 +1,4 @@
-#ifndef CONTINUOUSINPUTFILE_H
-#define CONTINUOUSINPUTFILE_H
+#pragma once
 
 #include "files/InputFileFormatbase.h"
 
@@ -25,5 +24,3 @@ public:
     // Samples of the channel in the file; 0 for an index out of range.
     virtual qint64 channelSampleCount(int channel) const = 0;
 };
-
-#endif

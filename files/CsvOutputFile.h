@@ -1,5 +1,4 @@
-#ifndef CSVOUTPUTFILE_H
-#define CSVOUTPUTFILE_H
+#pragma once
 
 #include "files/OutputFile.h"
 
@@ -38,5 +37,3 @@ private:
     QVector<Row> m_rows;
     QHash<int, int> m_firstRow; // channel row -> its first row
 };
-
-#endif

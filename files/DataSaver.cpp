@@ -79,7 +79,7 @@ void DataSaver::doWork()
     if (!m_error) {
         ChannelConfigModel *model = ChannelConfigModel::instance();
         const int current = qMax(0, model->currentChannel());
-        const qint32 rate = model->data(model->index(current, ColSampleRate), Qt::UserRole).toInt();
+        const qint32 rate = model->value(current, ColSampleRate).toInt();
         const quint32 resolution = model->rootValue(RootData::KeyTimeStampResolution, Qt::UserRole).toUInt();
         const int size = packetSize();
         QVector<qint32> channels;

@@ -1,7 +1,5 @@
 #include "files/FileInterface.h"
 
-#include "engine/SpikeProxyModel.h"
-#include "engine/TimeProxyModel.h"
 #include "files/CdFile.h"
 #include "files/DataSaver.h"
 #include "files/EvFile.h"
@@ -29,16 +27,12 @@ const QString kSessionName = QStringLiteral("channelModel.xml");
 
 ChannelConfigModel *model() { return ChannelConfigModel::instance(); }
 
-QVariant column(int row, int col) { return model()->data(model()->index(row, col), Qt::UserRole); }
-
 } // namespace
 
 FileInterface *FileInterface::instance()
 {
     static FileInterface *service = [] {
         auto *s = new FileInterface;
-        TimeProxyModel::setFileAccess(s->channelFileAccess());
-        SpikeProxyModel::setFileAccess(s->spikeFileAccess());
         model()->setDetectionCancelHooks([s](int row) { s->cancelChannelDetection(row); },
                                          [s] { s->cancelDetection(); });
         return s;
@@ -113,7 +107,17 @@ bool FileInterface::openFiles(const QStringList &paths, const QString &sessionFo
         std::lock_guard<std::mutex> lock(m_filesLock);
         m_errorText.clear();
     }
+    // The session folder comes first: a recording whose session files cannot be
+    // made is not opened at all.
+    const bool folderExisted = QFileInfo(sessionFolder).isDir();
+    if (!folderExisted && !QDir().mkpath(sessionFolder)) {
+        std::lock_guard<std::mutex> lock(m_filesLock);
+        m_errorText = QStringLiteral("Error creating the session folder.");
+        return false;
+    }
     if (!m_input.open(paths)) {
+        if (!folderExisted)
+            QDir().rmdir(sessionFolder);
         std::lock_guard<std::mutex> lock(m_filesLock);
         m_errorText = m_input.errorText();
         return false;
@@ -137,9 +141,19 @@ bool FileInterface::importFiles()
         emit sucessImportingFile(-1);
         return false;
     }
-    QDir().mkpath(sessionFolder());
+    if (!QDir().mkpath(sessionFolder())) {
+        {
+            std::lock_guard<std::mutex> lock(m_filesLock);
+            m_errorText = QStringLiteral("Error creating the session folder.");
+        }
+        emit sucessImportingFile(-1);
+        return false;
+    }
     createContinuousFiles();
-    createSpikeFiles();
+    if (!createSpikeFiles()) {
+        emit sucessImportingFile(-1);
+        return false;
+    }
     createEventsFile();
     emit sucessImportingFile(first);
 
@@ -158,7 +172,7 @@ void FileInterface::createContinuousFiles()
     for (int row = 0; row < m_channelCount.load(); ++row) {
         if (!m_input.channelHasContinuous(row))
             model()->setData(model()->index(row, ColCDFileInit), true, Qt::UserRole);
-        bool complete = column(row, ColCDFileInit).toBool();
+        bool complete = model()->value(row, ColCDFileInit).toBool();
         auto *file = new CdFile(filePath(kContinuousName + QString::number(row)), row);
         const qint64 expected = m_input.channelSampleCount(row);
         file->setExpectedSamples(quint64(expected));
@@ -176,12 +190,13 @@ void FileInterface::createContinuousFiles()
     m_continuous = files;
 }
 
-void FileInterface::createSpikeFiles()
+bool FileInterface::createSpikeFiles()
 {
+    QString failure;
     QVector<SdFile *> files;
     for (int row = 0; row < m_channelCount.load(); ++row) {
         auto *file = new SdFile(filePath(kSpikeName + QString::number(row)), row);
-        bool complete = column(row, ColSdFileInit).toBool();
+        bool complete = model()->value(row, ColSdFileInit).toBool();
         if (complete) {
             complete = file->openIndex(true);
             if (complete) {
@@ -198,13 +213,16 @@ void FileInterface::createSpikeFiles()
                 model()->setData(model()->index(row, ColSdFileInit), false, Qt::UserRole);
             }
         }
-        if (!complete)
-            file->openIndex(false);
+        if (!complete && !file->openIndex(false) && failure.isEmpty())
+            failure = file->lastError();
         files.append(file);
     }
     std::lock_guard<std::mutex> lock(m_filesLock);
     qDeleteAll(m_spikes);
     m_spikes = files;
+    if (!failure.isEmpty())
+        m_errorText = failure;
+    return failure.isEmpty();
 }
 
 void FileInterface::createEventsFile()
@@ -583,7 +601,7 @@ QList<FileRange> FileInterface::fileRanges(const QStringList &outputPaths) const
 {
     QList<FileRange> ranges;
     QVector<quint64> separators;
-    for (const QString &s : column(0, ColSeparators).toStringList())
+    for (const QString &s : model()->value(0, ColSeparators).toStringList())
         separators.append(s.toULongLong());
     if (outputPaths.size() == 1) {
         FileRange r;

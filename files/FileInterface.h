@@ -43,8 +43,9 @@ class FileInterface : public QObject
     Q_OBJECT
 public:
     // Made on first use (on the GUI thread during start-up), never deleted. The
-    // first use also registers the service with the continuous and the spike
-    // jobs' dispatchers and the detection cancels of the channel model.
+    // first use registers the detection cancels of the channel model; whoever
+    // composes the program hands channelFileAccess() and spikeFileAccess() to
+    // the continuous and the spike jobs' dispatchers.
     static FileInterface *instance();
 
     // The session folder of a recording: its folder, then the file name with its
@@ -149,7 +150,9 @@ private:
     bool reopenForWriting(Worker *job, int row, QIODevice *file);
 
     void createContinuousFiles();
-    void createSpikeFiles();
+    // False, with the reason in the error text, when a spike file's index
+    // cannot be made.
+    bool createSpikeFiles();
     void createEventsFile();
     void deleteChannelFiles();
     void removeSessionFiles();

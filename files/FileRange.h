@@ -1,5 +1,4 @@
-#ifndef FILERANGE_H
-#define FILERANGE_H
+#pragma once
 
 #include <QString>
 #include <QtGlobal>
@@ -15,5 +14,3 @@ struct FileRange
     quint64 end = 0;
     quint64 offset = 0;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef INPUTCHANNELLIST_H
-#define INPUTCHANNELLIST_H
+#pragma once
 
 #include "files/InputFileFormatbase.h"
 
@@ -41,5 +40,3 @@ private:
     QVector<int> m_continuousIndex;
     QVector<int> m_spikeChannel;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef INPUTFILEFORMATBASE_H
-#define INPUTFILEFORMATBASE_H
+#pragma once
 
 #include <QDateTime>
 #include <QFile>
@@ -92,5 +91,3 @@ InputFormat inputFormatOf(const QString &suffix);
 QVector<InputFileFormatbase *> createInputFiles(const QString &path);
 // Suffixes of recordings that belong with an opened file: ".ns1", ".ns2", ".nev", ".pl".
 const QStringList &relatedFileSuffixes();
-
-#endif

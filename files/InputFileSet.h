@@ -1,5 +1,4 @@
-#ifndef INPUTFILESET_H
-#define INPUTFILESET_H
+#pragma once
 
 #include "files/InputChannelList.h"
 #include "files/SpikeInputFile.h"
@@ -138,5 +137,3 @@ private:
     bool m_readFailed = false;
     QString m_readErrorText;
 };
-
-#endif

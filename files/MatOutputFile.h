@@ -1,5 +1,4 @@
-#ifndef MATOUTPUTFILE_H
-#define MATOUTPUTFILE_H
+#pragma once
 
 #include "files/OutputFile.h"
 
@@ -33,5 +32,3 @@ private:
     // (channel row, unit) -> timestamps, ordered as the file lists them.
     std::map<std::pair<qint32, qint32>, QVector<quint32>> m_lists;
 };
-
-#endif

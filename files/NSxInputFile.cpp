@@ -17,6 +17,10 @@ quint16 u16(const uchar *p) { return qFromLittleEndian<quint16>(p); }
 
 QString mainHeaderError() { return QStringLiteral("Unable to read main header in file"); }
 QString dataHeaderError() { return QStringLiteral("Error Reading nsx file. Expected an Nsx22DataHdr."); }
+QString zeroPeriodError(const QString &file)
+{
+    return QStringLiteral("The sample period of %1 is 0: the file gives no sample rate.").arg(file);
+}
 
 // Ticks between the end of the previous packet and `timestamp`, or -1 when the
 // packet does not start after the previous one ends (a timestamp that goes
@@ -102,6 +106,12 @@ bool NSxInputFile::readPacketForm()
     m_bytesInHeaders = u32(basic + 10);
     m_period = u32(basic + 286);
     m_timeResolution = u32(basic + 290);
+    // The sample rate is the time resolution divided by the period.
+    if (m_period == 0) {
+        setErrorText(zeroPeriodError(fileName()));
+        close();
+        return false;
+    }
     for (int i = 0; i < 8; ++i)
         m_timeOrigin[i] = u16(basic + 294 + 2 * i);
     const quint32 channels = u32(basic + 310);
@@ -133,7 +143,10 @@ bool NSxInputFile::readPacketForm()
         info.filterType = qFromLittleEndian<qint16>(r + 64);
         m_channels << info;
     }
-    buildPacketIndex();
+    if (!buildPacketIndex()) {
+        setErrorText(QStringLiteral("The data of %1 is damaged: a packet header is missing.").arg(fileName()));
+        return false;
+    }
     return true;
 }
 
@@ -148,6 +161,11 @@ bool NSxInputFile::readSingleBlockForm()
         return refuseHeader();
     m_version = QStringLiteral("2.1");
     m_period = u32(basic + 24);
+    if (m_period == 0) {
+        setErrorText(zeroPeriodError(fileName()));
+        close();
+        return false;
+    }
     m_timeResolution = 30000;
     std::fill(std::begin(m_timeOrigin), std::end(m_timeOrigin), 0);
     m_channelCount = int(channels);
@@ -174,7 +192,7 @@ bool NSxInputFile::readSingleBlockForm()
     return true;
 }
 
-void NSxInputFile::buildPacketIndex()
+bool NSxInputFile::buildPacketIndex()
 {
     m_packetIndex.clear();
     m_pauses.clear();
@@ -236,10 +254,15 @@ void NSxInputFile::buildPacketIndex()
     }
     // A file whose only packet header still declares 0 points holds its
     // frames up to the end of the file.
-    if (stoppedAtForeignByte && m_packetIndex.size() == 1 && lastIndexedPoints == 0)
+    const bool openEnded = m_packetIndex.size() == 1 && lastIndexedPoints == 0;
+    if (stoppedAtForeignByte && openEnded)
         position = (fileSize - lastIndexedOffset) / frameBytes;
     m_frameCount = position;
     setLength(m_frameCount + pauseTotal);
+    // Any other byte where a packet header belongs means the rest of the file
+    // cannot be placed: keeping the packets before it would drop the rest of
+    // the recording without a word.
+    return !stoppedAtForeignByte || openEnded;
 }
 
 QDateTime NSxInputFile::timeOrigin() const

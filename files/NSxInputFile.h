@@ -1,5 +1,4 @@
-#ifndef NSXINPUTFILE_H
-#define NSXINPUTFILE_H
+#pragma once
 
 #include "files/ContinuousInputFile.h"
 
@@ -38,7 +37,9 @@ public:
 private:
     bool readPacketForm();
     bool readSingleBlockForm();
-    void buildPacketIndex();
+    // False when the walk meets a byte other than a packet header before the
+    // end of the file (except after a single open-ended packet).
+    bool buildPacketIndex();
     bool refuseHeader();
     // Copies up to `count` frames from the current cursor into `sink`, block by
     // block; returns the frames copied.
@@ -61,5 +62,3 @@ private:
     qint64 m_position = 0;
     QByteArray m_block;
 };
-
-#endif

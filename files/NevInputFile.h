@@ -1,5 +1,4 @@
-#ifndef NEVINPUTFILE_H
-#define NEVINPUTFILE_H
+#pragma once
 
 #include "files/SpikeInputFile.h"
 
@@ -65,5 +64,3 @@ private:
     int m_firstChannelWithData = -1;
     QByteArray m_packet;
 };
-
-#endif

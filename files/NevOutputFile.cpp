@@ -28,12 +28,6 @@ void put(char *at, qint64 value)
     qToLittleEndian<T>(saturated<T>(value), at);
 }
 
-qint64 columnInt(int row, int column)
-{
-    ChannelConfigModel *model = ChannelConfigModel::instance();
-    return model->data(model->index(row, column), Qt::UserRole).toLongLong();
-}
-
 NevOutputFile::ExtendedHeader headerOf(const char *type, quint16 id)
 {
     NevOutputFile::ExtendedHeader h{};
@@ -99,11 +93,12 @@ void NevOutputFile::assignPacketIds(const QVector<qint32> &channels)
 {
     m_packetIds.clear();
     QHash<qint64, int> electrodeUse;
+    ChannelConfigModel *model = ChannelConfigModel::instance();
     for (qint32 row : channels)
-        ++electrodeUse[columnInt(row, ColElectrode)];
+        ++electrodeUse[model->value(row, ColElectrode).toLongLong()];
     QSet<int> used;
     for (qint32 row : channels) {
-        const qint64 electrode = columnInt(row, ColElectrode);
+        const qint64 electrode = model->value(row, ColElectrode).toLongLong();
         if (electrode >= 1 && electrode <= MaxPacketId && electrodeUse.value(electrode) == 1) {
             m_packetIds.insert(row, int(electrode));
             used.insert(int(electrode));
@@ -142,14 +137,19 @@ void NevOutputFile::addWaveformHeader(int channel, quint16 id)
 {
     ExtendedHeader h = headerOf("NEUEVWAV", id);
     char *d = h.data();
-    const qint64 thresholdType = columnInt(channel, ColThreshold);
-    put<quint8>(d + 10, columnInt(channel, ColConnector));
-    put<quint8>(d + 11, columnInt(channel, ColPin));
+    // One snapshot: the thresholds and their type belong together.
+    const QVector<QVariant> v = ChannelConfigModel::instance()->values(
+        channel, {ColThreshold, ColConnector, ColPin, ColTEnergy, ColT1, ColT2, ColNbrUnitsToSort});
+    if (v.isEmpty())
+        return;
+    const qint64 thresholdType = v[0].toLongLong();
+    put<quint8>(d + 10, v[1].toLongLong());
+    put<quint8>(d + 11, v[2].toLongLong());
     put<quint16>(d + 12, 250); // nV per bit of the 16-bit samples
-    put<quint16>(d + 14, thresholdType == 3 ? columnInt(channel, ColTEnergy) : 0);
-    put<qint16>(d + 16, columnInt(channel, ColT1));
-    put<qint16>(d + 18, thresholdType == 0 ? -32767 : columnInt(channel, ColT2));
-    put<quint8>(d + 20, columnInt(channel, ColNbrUnitsToSort));
+    put<quint16>(d + 14, thresholdType == 3 ? v[3].toLongLong() : 0);
+    put<qint16>(d + 16, v[4].toLongLong());
+    put<qint16>(d + 18, thresholdType == 0 ? -32767 : v[5].toLongLong());
+    put<quint8>(d + 20, v[6].toLongLong());
     put<quint8>(d + 21, 2);
     put<quint16>(d + 22, (qint64(m_packetSize) - 8) / 2);
     appendHeader(h);
@@ -158,7 +158,7 @@ void NevOutputFile::addWaveformHeader(int channel, quint16 id)
 void NevOutputFile::addLabelHeader(int channel, quint16 id)
 {
     ExtendedHeader h = headerOf("NEUEVLBL", id);
-    const QByteArray name = channelValue(channel, ColName).toString().toLatin1().left(15);
+    const QByteArray name = ChannelConfigModel::instance()->value(channel, ColName).toString().toLatin1().left(15);
     std::memcpy(h.data() + 10, name.constData(), size_t(name.size()));
     appendHeader(h);
 }
@@ -167,12 +167,16 @@ void NevOutputFile::addFilterHeader(int channel, quint16 id)
 {
     ExtendedHeader h = headerOf("NEUEVFLT", id);
     char *d = h.data();
-    put<quint32>(d + 10, columnInt(channel, ColCutoffFreq));
-    put<quint32>(d + 14, columnInt(channel, ColHpOrder));
+    const QVector<QVariant> v = ChannelConfigModel::instance()->values(
+        channel, {ColCutoffFreq, ColHpOrder, ColFileCutoffFreq, ColOrder, ColType});
+    if (v.isEmpty())
+        return;
+    put<quint32>(d + 10, v[0].toLongLong());
+    put<quint32>(d + 14, v[1].toLongLong());
     put<quint16>(d + 18, 1);
-    put<quint32>(d + 20, columnInt(channel, ColFileCutoffFreq));
-    put<quint32>(d + 24, columnInt(channel, ColOrder));
-    put<quint16>(d + 28, columnInt(channel, ColType));
+    put<quint32>(d + 20, v[2].toLongLong());
+    put<quint32>(d + 24, v[3].toLongLong());
+    put<quint16>(d + 28, v[4].toLongLong());
     appendHeader(h);
 }
 

@@ -1,5 +1,4 @@
-#ifndef NEVOUTPUTFILE_H
-#define NEVOUTPUTFILE_H
+#pragma once
 
 #include "files/OutputFile.h"
 
@@ -71,5 +70,3 @@ private:
     QByteArray m_packets; // packets not yet written
     bool m_packetsFailed = false;
 };
-
-#endif

@@ -1,5 +1,7 @@
 #include "files/NexOutputFile.h"
 
+#include "model/ChannelConfigModel.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -31,8 +33,9 @@ void NexOutputFile::prepareHeader(const QVector<qint32> &channels, qint32, quint
     // Without a saved channel the file begins and ends at 0.
     qint64 begin = 0, end = -1;
     for (int i = 0; i < channels.size(); ++i) {
-        const qint64 start = channelValue(channels.at(i), ColStart).toLongLong();
-        const qint64 last = channelValue(channels.at(i), ColEnd).toLongLong();
+        const QVector<QVariant> range = ChannelConfigModel::instance()->values(channels.at(i), {ColStart, ColEnd});
+        const qint64 start = range.value(0).toLongLong();
+        const qint64 last = range.value(1).toLongLong();
         begin = i == 0 ? start : std::min(begin, start);
         end = i == 0 ? last : std::max(end, last);
     }
@@ -49,7 +52,7 @@ void NexOutputFile::setChannels(const QVector<qint32> &channels)
     for (qint32 channel : channels) {
         if (m_firstVariable.contains(channel))
             continue;
-        const double rate = channelValue(channel, ColSampleRate).toDouble();
+        const double rate = ChannelConfigModel::instance()->value(channel, ColSampleRate).toDouble();
         m_firstVariable.insert(channel, m_variables.size());
         for (int unit : channelUnits(channel))
             addVariable(channel, unit, rate);

@@ -1,5 +1,4 @@
-#ifndef NEXOUTPUTFILE_H
-#define NEXOUTPUTFILE_H
+#pragma once
 
 #include "files/OutputFile.h"
 
@@ -46,5 +45,3 @@ private:
     QVector<Variable> m_variables;
     QHash<int, int> m_firstVariable; // channel row -> its first variable
 };
-
-#endif

@@ -9,15 +9,9 @@
 
 #include <QHash>
 
-QVariant OutputFile::channelValue(int row, int column)
-{
-    ChannelConfigModel *model = ChannelConfigModel::instance();
-    return model->data(model->index(row, column), Qt::UserRole);
-}
-
 QVector<int> OutputFile::channelUnits(int row)
 {
-    const UnitAccum units = channelValue(row, ColUnits).value<UnitAccum>();
+    const UnitAccum units = ChannelConfigModel::instance()->value(row, ColUnits).value<UnitAccum>();
     return units ? units->unitNumbers(false) : QVector<int>();
 }
 

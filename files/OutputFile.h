@@ -1,5 +1,4 @@
-#ifndef OUTPUTFILE_H
-#define OUTPUTFILE_H
+#pragma once
 
 #include "files/OutputFileFormatbase.h"
 #include "model/ChannelColumn.h"
@@ -48,8 +47,6 @@ public:
     virtual void closePackets() {}
 
 protected:
-    // A value of a channel row under the raw role.
-    static QVariant channelValue(int row, int column);
     // The units of a channel row, without the invalid unit -1, in the unit
     // set's order; empty for a channel without a unit set.
     static QVector<int> channelUnits(int row);
@@ -78,5 +75,3 @@ OutputFormat outputFormatOf(const QString &extension);
 // A new writer of the format for the path, or nullptr for OutputNone and
 // unknown codes. The file is not opened.
 OutputFile *createOutputFile(int format, const QString &path);
-
-#endif

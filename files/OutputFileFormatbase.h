@@ -1,5 +1,4 @@
-#ifndef OUTPUTFILEFORMATBASE_H
-#define OUTPUTFILEFORMATBASE_H
+#pragma once
 
 #include <QFile>
 #include <QString>
@@ -58,5 +57,3 @@ private:
     std::mutex m_lock;
     bool m_locked = false;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef OUTPUTFILESET_H
-#define OUTPUTFILESET_H
+#pragma once
 
 #include "files/FileRange.h"
 #include "files/NevOutputFile.h"
@@ -76,5 +75,3 @@ private:
     QByteArray m_event;
     QString m_errorText;
 };
-
-#endif

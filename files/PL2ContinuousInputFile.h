@@ -1,5 +1,4 @@
-#ifndef PL2CONTINUOUSINPUTFILE_H
-#define PL2CONTINUOUSINPUTFILE_H
+#pragma once
 
 #include "files/ContinuousInputFile.h"
 #include "files/PL2InputFile.h"
@@ -28,5 +27,3 @@ private:
     QVector<qint64> m_sampleCounts;     // per channel index
     QVector<qint64> m_readPositions;    // per analog record, where the last read ended
 };
-
-#endif

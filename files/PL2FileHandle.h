@@ -1,5 +1,4 @@
-#ifndef PL2FILEHANDLE_H
-#define PL2FILEHANDLE_H
+#pragma once
 
 #include "files/InputFileFormatbase.h"
 #include "files/PL2FileReader.h"
@@ -85,5 +84,3 @@ private:
     bool m_hasAnalogValues = false;
     bool m_hasSpikes = false;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PL2FILEREADER_H
-#define PL2FILEREADER_H
+#pragma once
 
 // The PL2 file access layer the PL2 readers call. Real PL2 files need the
 // vendor's library, which this build does not include; this layer stands in
@@ -76,5 +75,3 @@ int PL2_GetSpikeChannelData(int handle, int channel, quint64 *spikesReturned, qu
 // Makes the two data calls report `surplus` more values or spikes than they
 // delivered, as a faulty library might; tests use it, 0 restores.
 void PL2StandIn_setReportedSurplus(quint64 surplus);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PL2INPUTFILE_H
-#define PL2INPUTFILE_H
+#pragma once
 
 #include "files/PL2FileHandle.h"
 
@@ -74,5 +73,3 @@ protected:
 
     PL2FileHandle m_pl2;
 };
-
-#endif

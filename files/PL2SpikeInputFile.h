@@ -1,5 +1,4 @@
-#ifndef PL2SPIKEINPUTFILE_H
-#define PL2SPIKEINPUTFILE_H
+#pragma once
 
 #include "files/PL2InputFile.h"
 #include "files/SpikeInputFile.h"
@@ -39,5 +38,3 @@ private:
     std::vector<quint16> m_units;
     std::vector<short> m_waveforms;
 };
-
-#endif

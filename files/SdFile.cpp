@@ -5,6 +5,7 @@
 #include "model/ChannelColumn.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
+#include "model/DrawSeed.h"
 #include "model/UnitSet.h"
 
 #include <QtEndian>
@@ -283,8 +284,8 @@ arma::vec SdFile::alignedWaveform(const SpikeRecord &record, const qint16 *sampl
 bool SdFile::appendSpike(SpikeRecord &record, const qint16 *samples, int byteCount)
 {
     m_currentRecord = -1;
-    if (record.timestamp < m_lastTimestamp)
-        resetUnits();
+    if (record.timestamp < m_lastTimestamp && !resetUnits())
+        return false;
     if (byteCount != m_waveformBytes)
         return fail(QStringLiteral("A waveform of %1 bytes does not fit records of %2.")
                         .arg(byteCount)
@@ -589,19 +590,20 @@ void SdFile::incrementChangeCounter()
     setModelValue(ColChangeCounter, changeCounter() + 1);
 }
 
-void SdFile::resetUnits()
+bool SdFile::resetUnits()
 {
     m_recordCount = 0;
     m_excludedCount = 0;
     m_currentRecord = -1;
-    seekTo(HeaderSize);
+    bool ok = seekTo(HeaderSize);
     m_batch.clear();
     m_invalidRecords.clear();
     m_validityKnown = true;
     if (!m_index.reset())
-        fail(m_index.errorString());
+        ok = fail(m_index.errorString());
     if (const UnitAccum units = unitSetOf(modelValue(ColUnits)))
         units->deleteAll();
+    return ok;
 }
 
 void SdFile::updateChannelCounts()
@@ -645,7 +647,7 @@ quint32 SdFile::validCount() const
     return n > 0 ? quint32(n) : 0;
 }
 
-std::vector<quint32> SdFile::pcaPositions(quint32 validCount)
+std::vector<quint32> SdFile::pcaPositions(quint32 validCount, int channel)
 {
     std::vector<quint32> positions;
     if (validCount <= MaxPcaWaveforms) {
@@ -654,19 +656,18 @@ std::vector<quint32> SdFile::pcaPositions(quint32 validCount)
             positions[j] = j;
         return positions;
     }
-    // A fixed seed: the same file gives the same components every time.
-    std::mt19937 random(20240513u);
-    std::uniform_int_distribution<quint32> draw(0, validCount - 1);
+    // The same file gives the same components every time.
+    std::mt19937_64 random = drawGenerator(DrawPurpose::PcaWaveforms, channel, validCount);
     positions.resize(MaxPcaWaveforms);
     for (quint32 &p : positions)
-        p = draw(random);
+        p = quint32(drawBelow(random, validCount));
     std::sort(positions.begin(), positions.end());
     return positions;
 }
 
 bool SdFile::waveformMatrix(arma::mat &matrix)
 {
-    const std::vector<quint32> positions = pcaPositions(validCount());
+    const std::vector<quint32> positions = pcaPositions(validCount(), channel());
     const qint64 samples = samplesPerWaveform();
     matrix.zeros(arma::uword(samples), arma::uword(positions.size()));
     if (positions.empty())
@@ -677,9 +678,9 @@ bool SdFile::waveformMatrix(arma::mat &matrix)
     size_t p = 0;  // next matrix column
     // Fills the columns of the j-th valid record; false once all are filled.
     auto take = [&](const uchar *bytes) {
-        if (bytes[128] != 0) {
+        if (bytes[SpikeRecord::ValidOffset] != 0) {
             if (positions[p] == j) {
-                const qint32 shift = qFromLittleEndian<qint32>(bytes + 112);
+                const qint32 shift = qFromLittleEndian<qint32>(bytes + SpikeRecord::AlignmentShiftOffset);
                 qFromLittleEndian<qint16>(bytes + SpikeRecord::HeaderSize, samples, wave.data());
                 for (; p < positions.size() && positions[p] == j; ++p)
                     alignInto(wave.data(), samples, shift, matrix.colptr(arma::uword(p)));
@@ -736,7 +737,7 @@ bool SdFile::readChosenWaveforms(const std::vector<quint32> &positions, arma::ma
             return false;
         const uchar *bytes = reinterpret_cast<const uchar *>(m_recordBytes.constData());
         qFromLittleEndian<qint16>(bytes + SpikeRecord::HeaderSize, samples, wave.data());
-        alignInto(wave.data(), samples, qFromLittleEndian<qint32>(bytes + 112), matrix.colptr(arma::uword(p)));
+        alignInto(wave.data(), samples, qFromLittleEndian<qint32>(bytes + SpikeRecord::AlignmentShiftOffset), matrix.colptr(arma::uword(p)));
     }
     return true;
 }

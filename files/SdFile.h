@@ -154,8 +154,9 @@ public:
     bool waveformMatrix(arma::mat &matrix);
     // Which valid waveforms (by their place among the valid ones) the matrix
     // takes: all below MaxPcaWaveforms, else MaxPcaWaveforms drawn at random
-    // with repeats, ascending.
-    static std::vector<quint32> pcaPositions(quint32 validCount);
+    // with repeats, ascending, by a generator seeded from the channel and the
+    // count.
+    static std::vector<quint32> pcaPositions(quint32 validCount, int channel);
     // Reads the principal-component block; its dimensions are checked against
     // the file before anything is allocated.
     bool readMatrices();
@@ -164,7 +165,7 @@ public:
     const arma::mat &pcaDirections() const { return m_pcaDirections; }
 
     // Empties the file (records and index) and the channel's unit set.
-    void resetUnits();
+    bool resetUnits();
     void updateChannelCounts();
     void refreshUnits();
 

@@ -16,7 +16,7 @@ void SdFileWriter::reportWaveformLength(bool flag) { m_file->reportWaveformLengt
 
 bool SdFileWriter::openIndex(bool keep) { return m_file->openIndex(keep); }
 
-void SdFileWriter::resetUnits() { m_file->resetUnits(); }
+bool SdFileWriter::resetUnits() { return m_file->resetUnits(); }
 
 bool SdFileWriter::finalize() { return m_file->finalize(); }
 

@@ -2,7 +2,7 @@
 // writer over an SdFile that the file service has opened for the job.
 #pragma once
 
-#include "engine/ChannelFileAccess.h"
+#include "files/ChannelFileAccess.h"
 
 class SdFile;
 
@@ -16,7 +16,7 @@ public:
     bool reset(int sampleRate, int waveformBytes) override;
     void reportWaveformLength(bool flag) override;
     bool openIndex(bool keep) override;
-    void resetUnits() override;
+    bool resetUnits() override;
     bool finalize() override;
     void saveWritePosition() override;
 

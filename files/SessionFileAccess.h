@@ -3,7 +3,7 @@
 // writer, and the spike jobs' spike files handed out as they are.
 #pragma once
 
-#include "engine/ChannelFileAccess.h"
+#include "files/ChannelFileAccess.h"
 
 #include <map>
 #include <memory>

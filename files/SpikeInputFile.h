@@ -1,5 +1,4 @@
-#ifndef SPIKEINPUTFILE_H
-#define SPIKEINPUTFILE_H
+#pragma once
 
 #include "files/InputFileFormatbase.h"
 
@@ -41,5 +40,3 @@ protected:
     qint64 m_spikeCounter = 0;
     QVector<qint64> m_channelEnds;
 };
-
-#endif

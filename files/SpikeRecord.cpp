@@ -54,31 +54,31 @@ void SpikeRecord::alignSamples(const qint16 *src, qint64 n, qint64 s, qint16 *ds
 
 void SpikeRecord::writeHeader(uchar *out) const
 {
-    qToLittleEndian<quint32>(timestamp, out);
+    qToLittleEndian<quint32>(timestamp, out + TimestampOffset);
     for (int i = 0; i < PcaCount; ++i) {
         quint64 bits;
         std::memcpy(&bits, &pca[i], sizeof(bits));
-        qToLittleEndian<quint64>(bits, out + 4 + 8 * i);
+        qToLittleEndian<quint64>(bits, out + PcaOffset + 8 * i);
     }
     const qint32 ints[] = {peakValue, valleyValue, timeToMax, timeToMin, area, peakFwhm,
                            valleyFwhm, alignmentShift, unit, previousUnit, changeStamp};
     for (int i = 0; i < 11; ++i)
-        qToLittleEndian<qint32>(ints[i], out + 84 + 4 * i);
-    out[128] = valid ? 1 : 0;
-    qToLittleEndian<qint32>(spikeIndex, out + 129);
+        qToLittleEndian<qint32>(ints[i], out + ShapeOffset + 4 * i);
+    out[ValidOffset] = valid ? 1 : 0;
+    qToLittleEndian<qint32>(spikeIndex, out + SpikeIndexOffset);
 }
 
 void SpikeRecord::readHeader(const uchar *in)
 {
-    timestamp = qFromLittleEndian<quint32>(in);
+    timestamp = qFromLittleEndian<quint32>(in + TimestampOffset);
     for (int i = 0; i < PcaCount; ++i) {
-        const quint64 bits = qFromLittleEndian<quint64>(in + 4 + 8 * i);
+        const quint64 bits = qFromLittleEndian<quint64>(in + PcaOffset + 8 * i);
         std::memcpy(&pca[i], &bits, sizeof(bits));
     }
     qint32 *ints[] = {&peakValue, &valleyValue, &timeToMax, &timeToMin, &area, &peakFwhm,
                       &valleyFwhm, &alignmentShift, &unit, &previousUnit, &changeStamp};
     for (int i = 0; i < 11; ++i)
-        *ints[i] = qFromLittleEndian<qint32>(in + 84 + 4 * i);
-    valid = in[128] != 0;
-    spikeIndex = qFromLittleEndian<qint32>(in + 129);
+        *ints[i] = qFromLittleEndian<qint32>(in + ShapeOffset + 4 * i);
+    valid = in[ValidOffset] != 0;
+    spikeIndex = qFromLittleEndian<qint32>(in + SpikeIndexOffset);
 }

@@ -1,5 +1,4 @@
-#ifndef SPIKERECORD_H
-#define SPIKERECORD_H
+#pragma once
 
 #include <QVector>
 #include <QtGlobal>
@@ -13,6 +12,13 @@ class SpikeRecord
 public:
     static constexpr int HeaderSize = 133;
     static constexpr int PcaCount = 10;
+    // Byte offsets of the fields in the record header.
+    static constexpr int TimestampOffset = 0;
+    static constexpr int PcaOffset = 4;               // PcaCount doubles
+    static constexpr int ShapeOffset = 84;            // the eleven 32-bit fields from peakValue on
+    static constexpr int AlignmentShiftOffset = ShapeOffset + 4 * 7;
+    static constexpr int ValidOffset = 128;
+    static constexpr int SpikeIndexOffset = 129;
 
     quint32 timestamp = 0;          // ticks of the recording's timestamp resolution
     double pca[PcaCount] = {};      // principal-component values; 0 on disk
@@ -45,5 +51,3 @@ public:
     // Decodes HeaderSize bytes at in into the fields; the samples stay.
     void readHeader(const uchar *in);
 };
-
-#endif

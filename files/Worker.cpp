@@ -88,6 +88,14 @@ QModelIndex Worker::sessionIndex(int column) const
     return index.internalId() == quintptr(m_generation) ? index : QModelIndex();
 }
 
+QVector<QVariant> Worker::sessionValues(std::initializer_list<int> columns) const
+{
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    if (model->sessionGeneration() != m_generation)
+        return QVector<QVariant>();
+    return model->values(channel(), columns);
+}
+
 Worker::~Worker()
 {
     leaveDiskRegistry();
@@ -215,8 +223,7 @@ bool Worker::copySpikes(InputFileSet *input, SdFile *file)
     const int bytes = input->waveformBytes(row);
     bool ok = true;
     if (!file->isStarted()) {
-        ChannelConfigModel *model = ChannelConfigModel::instance();
-        const int electrode = model->data(model->index(row, ColElectrode), Qt::UserRole).toInt();
+        const int electrode = ChannelConfigModel::instance()->value(row, ColElectrode).toInt();
         if (!file->reset(int(input->timestampResolution()), bytes)) {
             reportCopyError(row, file->lastError());
             ok = false;

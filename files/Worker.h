@@ -4,8 +4,11 @@
 #include <QObject>
 #include <QRunnable>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 
 #include <atomic>
+#include <initializer_list>
 
 class CdFile;
 class DiskAccessController;
@@ -79,6 +82,9 @@ public:
     // The channel model's index of the job's channel and column, invalid once the
     // job's session has ended, so that a write through it reaches only that session.
     QModelIndex sessionIndex(int column) const;
+    // Raw values of the job's channel read under one lock; empty once the
+    // job's session has passed.
+    QVector<QVariant> sessionValues(std::initializer_list<int> columns) const;
 
     // Names the pool thread after the job, gives it the job's priority, keeps BLAS
     // products on that thread (once per process), runs doWork.

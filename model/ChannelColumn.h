@@ -1,9 +1,12 @@
 // The columns of the channel model and the enumerations that travel with them.
 //
 // Every setting, state and result of a channel is one column of
-// ChannelConfigModel; the column number is a ChannelColumn. The global lists
-// below (titles, value names, the two column sets) are built once, before
-// main runs, and never change, so any thread may read them.
+// ChannelConfigModel; the column number is a ChannelColumn. One table
+// (columnInfo) describes every column once: title, element name, form,
+// default, the two column sets, value names and where the session file keeps
+// it. The global lists below (titles, value names, the two column sets) are
+// built from it once, before main runs, and never change, so any thread may
+// read them.
 #pragma once
 
 #include <QMetaType>
@@ -123,6 +126,10 @@ enum DisplayDataType { WaveformEnergyHistogram = 0, PeakHeightHistogram = 1 };
 
 enum SpikeMoveReference { MoveFromStart = 0, MoveFromEnd = 1 };
 
+// How ChannelConfigModel::moveCurrentSlice places the time window against the
+// position on the Detect page; any other kind leaves the window where it is.
+enum WindowPlacement { WindowAfterPosition = 2, WindowBeforePosition = 3 };
+
 enum UnitOperation { UnitAssign = 0, UnitDelete = 1, UnitInvalidate = 2, UnitRevalidate = 3 };
 
 // How a channel change leaves the model: a code that ChannelConfigModel::emitChannelEvent
@@ -174,6 +181,65 @@ enum class ColumnForm : char {
     List,     // L: list of texts under every role
     Special   // X: a column-specific value
 };
+
+// Group of a column's element in the editing-session file, in the order the
+// groups are written; NotStored for a column the file does not hold.
+enum class XmlGroup : char {
+    General,
+    State,
+    Preprocessing,
+    ThresholdData,
+    WaveformDuration,
+    SortingData,
+    FeaturesData,
+    WaveformEditing,
+    Nev,
+    TimelineCont,
+    TimelineBackend,
+    Nsx,
+    NotStored
+};
+
+// How a column's element text is written and read.
+enum class XmlKind : char {
+    U64,        // unsigned decimal
+    U64ReadS64, // unsigned decimal, read as a signed one (a negative one as 0)
+    S64,
+    S32,        // an enumerated column, written as its number
+    Bool,       // "1" or "0"
+    Double,     // six significant digits
+    Text,
+    Compound    // a list, a map or lines: an element of its own
+};
+
+struct ColumnXml
+{
+    XmlGroup group;
+    char slot;          // place of the element in its group, from 0
+    XmlKind kind;
+    bool inParameters;  // also written to a parameter file
+};
+
+// One row of the column table.
+struct ColumnInfo
+{
+    ChannelColumn column;
+    const char *title;
+    const char *element;        // XML element name
+    ColumnForm form;
+    double defaultValue;        // of a new channel; U, S, B, D, E and Sort Features only
+    bool selectionWide;         // merged over and applied to every selected channel
+    bool tableHidden;           // not shown by the channel table
+    const QStringList *valueNames; // enumerated columns; null for the others
+    ColumnXml xml;
+};
+
+// The table row of a column 0-79; a number outside that range gives the row
+// of column 0.
+const ColumnInfo &columnInfo(int column);
+// Element name of an XML group, and whether a parameter file holds the group.
+const char *xmlGroupName(XmlGroup group);
+bool xmlGroupInParameters(XmlGroup group);
 
 extern const QStringList columnTitles;
 extern const QStringList pageNames;

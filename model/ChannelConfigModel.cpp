@@ -590,21 +590,38 @@ void ChannelConfigModel::setVisibleSpikeRange(int channel, quint64 start, quint6
 void ChannelConfigModel::setSpikeTimeline(int channel, quint64 tsStart, quint64 tsEnd, quint64 first, quint64 last,
                                           quint64 generation)
 {
-    if (!isLiveGeneration(generation) || !index(channel, 0).isValid())
-        return;
-    // An end before the start is an empty window, never a wrapped one.
-    tsEnd = qMax(tsStart, tsEnd);
-    const quint64 oldSpikeEnd = data(index(channel, ColVisibleSpikeEnd), UserRole).toULongLong();
-    const quint64 oldSpikeStart = data(index(channel, ColVisibleSpikeStart), UserRole).toULongLong();
-    const quint64 newSpikeEnd = qMin(oldSpikeEnd, tsEnd - tsStart);
-    setData(index(channel, ColTimespikeStart), tsStart, UserRole);
-    setData(index(channel, ColTimespikeEnd), tsEnd, UserRole);
-    setData(index(channel, ColVisibleSpikeEnd), newSpikeEnd, UserRole);
-    if (oldSpikeStart > newSpikeEnd)
-        setData(index(channel, ColVisibleSpikeStart), 0, UserRole);
-    setData(index(channel, ColSpikeStart), first, UserRole);
-    setData(index(channel, ColSpikeEnd), last, UserRole);
-    if (isCurrentLive(channel, generation))
+    // Read and written under one lock: an edit of the visible window between
+    // the reads and the writes would otherwise be lost or mixed in.
+    Pending effects;
+    bool current = false;
+    {
+        Lock lock(m_lock);
+        ChannelData *c = channelAt(channel);
+        if (!isLiveGeneration(generation) || !c)
+            return;
+        refreshPreferences();
+        const int count = channelCountLocked();
+        auto store = [&](int column, quint64 value) {
+            if (c->setData(column, value, UserRole))
+                recordDataChanged(0, column, count - 1, column);
+        };
+        // An end before the start is an empty window, never a wrapped one.
+        tsEnd = qMax(tsStart, tsEnd);
+        const quint64 oldSpikeEnd = c->data(ColVisibleSpikeEnd, UserRole).toULongLong();
+        const quint64 oldSpikeStart = c->data(ColVisibleSpikeStart, UserRole).toULongLong();
+        const quint64 newSpikeEnd = qMin(oldSpikeEnd, tsEnd - tsStart);
+        store(ColTimespikeStart, tsStart);
+        store(ColTimespikeEnd, tsEnd);
+        store(ColVisibleSpikeEnd, newSpikeEnd);
+        if (oldSpikeStart > newSpikeEnd)
+            store(ColVisibleSpikeStart, 0);
+        store(ColSpikeStart, first);
+        store(ColSpikeEnd, last);
+        current = channel == m_current.load();
+        effects = takeEffects();
+    }
+    run(effects);
+    if (current)
         emit sliderChanged(channel, SliderWindows);
 }
 

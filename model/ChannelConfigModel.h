@@ -135,12 +135,12 @@ public:
     // row that does not exist or of another session changes nothing.
     void requestFinished(int channel, bool success, quint64 generation = 0);
 
-    // Batches of detection (4) or sorting (5) over the selected channels, one
+    // Batches of ProcessQ::Detection or ProcessQ::Sorting over the selected channels, one
     // entry running at a time; GUI thread, except startOperation, which the
     // batch queue calls on the thread where the previous entry ended.
     bool startBatch(int operation);
     // False when the row does not exist, the session has ended or the
-    // operation is neither 4 nor 5.
+    // operation is neither ProcessQ::Detection nor ProcessQ::Sorting.
     bool startOperation(int channel, int operation, quint64 generation = 0);
     void cancelChannel(int channel);
     void cancelAllDetection();

@@ -31,8 +31,40 @@ ChannelData::ChannelData(const QString &label, channelItem *parent)
     , m_queue(std::make_shared<ProcessQ>())
     , m_sortData(new ChannelSortData)
 {
+    applyDefaults();
     setData(ColWfLength, 1600, Qt::UserRole);
     m_ctx->effects.clear();
+}
+
+void ChannelData::applyDefaults()
+{
+    for (int c = 0; c < ChannelColumnCount; ++c) {
+        const double value = columnInfo(c).defaultValue;
+        switch (columnForm(c)) {
+        case ColumnForm::Unsigned:
+            if (quint64 *field = unsignedField(c))
+                *field = quint64(value);
+            break;
+        case ColumnForm::Signed:
+            if (qint64 *field = signedField(c))
+                *field = qint64(value);
+            break;
+        case ColumnForm::Bool:
+            if (bool *field = boolField(c))
+                *field = value != 0;
+            break;
+        case ColumnForm::Double:
+            if (double *field = doubleField(c))
+                *field = value;
+            break;
+        case ColumnForm::Enum:
+            if (int *field = enumField(c))
+                *field = int(value);
+            break;
+        default: break;
+        }
+    }
+    m_sortFeatures = quint32(columnInfo(ColSortFeatures).defaultValue);
 }
 
 ChannelData::~ChannelData() = default;
@@ -45,11 +77,7 @@ void ChannelData::setContext(ChannelContext *context)
 
 QString ChannelData::xmlTag(int column)
 {
-    QString tag = columnTitles.value(column);
-    tag.replace(QLatin1Char(' '), QLatin1Char('_'));
-    tag.replace(QLatin1Char('2'), QStringLiteral("Two"));
-    tag.replace(QLatin1Char('3'), QStringLiteral("Three"));
-    return tag;
+    return column >= 0 && column < ChannelColumnCount ? QString::fromLatin1(columnInfo(column).element) : QString();
 }
 
 bool ChannelData::writeXml(QXmlStreamWriter &writer, bool parametersOnly)
@@ -331,7 +359,7 @@ void ChannelData::request(int type, quint64 value, int argument)
 void ChannelData::timeSliceRequest()
 {
     if (m_displayed)
-        request(0, m_timelineStart, 0);
+        request(ProcessQ::TimeSliceFiltering, m_timelineStart, 0);
 }
 
 bool ChannelData::setByForm(int column, const QVariant &value, int role)
@@ -843,13 +871,13 @@ void ChannelData::resetTimeWindow()
 void ChannelData::placeTimeWindow(quint64 position, int kind)
 {
     const quint64 n4 = m_ctx->samplesToDisplay;
-    if (kind != 2 && kind != 3) {
+    if (kind != WindowAfterPosition && kind != WindowBeforePosition) {
         // The window stays where it is.
     } else if (m_end >= m_start && m_end - m_start < n4) {
         // A channel shorter than the window is shown whole.
         m_timelineStart = m_start;
         m_timelineEnd = m_end;
-    } else if (kind == 2) {
+    } else if (kind == WindowAfterPosition) {
         if (position + n4 < m_end) {
             m_timelineStart = position;
             m_timelineEnd = position + n4;
@@ -874,7 +902,7 @@ void ChannelData::onDisplayedSamplesChanged()
 {
     resetTimeWindow();
     if (m_displayed && m_page == PageDetect)
-        request(1, m_timelineStart, 0);
+        request(ProcessQ::TimeSliceMove, m_timelineStart, 0);
 }
 
 void ChannelData::onDisplayedWaveformsChanged()
@@ -884,7 +912,7 @@ void ChannelData::onDisplayedWaveformsChanged()
     m_timespikeEnd = m_end;
     m_visibleSpikeEnd = m_end - m_start;
     if (m_displayed && m_page == PageSort)
-        request(2, m_timespikeStart, 0);
+        request(ProcessQ::SpikeSliceMove, m_timespikeStart, 0);
 }
 
 // ---- requests ---------------------------------------------------------------
@@ -894,25 +922,25 @@ void ChannelData::refreshSlice()
     if (!m_displayed)
         return;
     if (m_page <= PageDetect)
-        request(8, m_timelineStart, 0);
+        request(ProcessQ::TimeSliceRefresh, m_timelineStart, 0);
     else if (m_waveforms != 0 || !m_sdFileInit)
-        request(7, m_timespikeStart, 0);
+        request(ProcessQ::SpikeSliceRefresh, m_timespikeStart, 0);
 }
 
 void ChannelData::moveSlice(quint64 position, int kind)
 {
     if (m_page == PageDetect) {
         placeTimeWindow(position, kind);
-        request(1, m_timelineStart, kind);
+        request(ProcessQ::TimeSliceMove, m_timelineStart, kind);
     } else if (m_page == PageSort) {
-        request(2, position, kind);
+        request(ProcessQ::SpikeSliceMove, position, kind);
     }
 }
 
 void ChannelData::requestPcaUpdate()
 {
     if (m_displayed)
-        request(6, 0, 0);
+        request(ProcessQ::PcaUpdate, 0, 0);
 }
 
 void ChannelData::startDetection()

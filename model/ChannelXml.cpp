@@ -28,99 +28,27 @@ struct Group
     std::vector<Field> fields;
 };
 
-// The groups of a Channel element and their elements, in the order written.
+// The groups of a Channel element and their elements, in the order written,
+// as the column table places them.
 const std::vector<Group> &groups()
 {
-    static const std::vector<Group> table = {
-        {"General", false, {{ColStart, Kind::U64ReadS64, false}, {ColEnd, Kind::U64ReadS64, false}}},
-        {"State",
-         false,
-         {{ColSamples, Kind::U64ReadS64, false},
-          {ColWaveforms, Kind::U64, false},
-          {ColPage, Kind::S32, false},
-          {ColSampleRate, Kind::U64, false}}},
-        {"Preprocessing",
-         true,
-         {{ColHpFilter, Kind::S32, true},
-          {ColHpOrder, Kind::U64, true},
-          {ColCutoffFreq, Kind::U64, true},
-          {ColSe, Kind::S32, true},
-          {ColSeWidth, Kind::U64, true},
-          {ColArtifacts, Kind::Bool, true}}},
-        {"Threshold_Data",
-         true,
-         {{ColThreshold, Kind::S32, true},
-          {ColSymetrical, Kind::Bool, true},
-          {ColRmsMult, Kind::Double, true},
-          {ColT1, Kind::S64, true},
-          {ColT2, Kind::S64, true},
-          {ColTEnergy, Kind::S64, true},
-          {ColT1Set, Kind::Bool, true},
-          {ColT2Set, Kind::Bool, true},
-          {ColTESet, Kind::Bool, true}}},
-        {"Waveform_Duration",
-         true,
-         {{ColPrethreshold, Kind::U64, true},
-          {ColWfLength, Kind::U64, true},
-          {ColRefractoryPeriod, Kind::U64, true},
-          {ColDetected, Kind::Bool, true}}},
-        {"Sorting_Data",
-         true,
-         {{ColSortMethod, Kind::S32, true},
-          {ColNbrUnitsToSort, Kind::U64, true},
-          {ColPenaltyFactor, Kind::Double, true}}},
-        {"Features_Data",
-         true,
-         {{ColSortFeatures, Kind::U64, true},
-          {ColFeatureVsFeature, Kind::Compound, false},
-          {ColThreeDX, Kind::S32, false},
-          {ColThreeDY, Kind::S32, false},
-          {ColThreeDZ, Kind::S32, false},
-          {ColThreeDEditState, Kind::S32, false},
-          {ColTwoDX, Kind::S32, false},
-          {ColTwoDY, Kind::S32, false}}},
-        {"Waveform_Editing",
-         false,
-         {{ColWaveformAlignment, Kind::S32, false},
-          {ColMaxShift, Kind::U64, false},
-          {ColUnitsAligned, Kind::Compound, false},
-          {ColUnitsVisible, Kind::Compound, false},
-          {ColEditLines, Kind::Compound, false},
-          {ColEditBoxes, Kind::Compound, false},
-          {ColEditMode, Kind::S32, false}}},
-        {"NEV",
-         false,
-         {{ColValidWaveforms, Kind::U64, false},
-          {ColInvalidWaveforms, Kind::U64, false},
-          {ColSamplesPerWaveform, Kind::U64, false}}},
-        {"Timeline_Cont",
-         false,
-         {{ColVisibleStart, Kind::U64, false},
-          {ColVisibleEnd, Kind::U64, false},
-          {ColVisibleSpikeStart, Kind::U64, false},
-          {ColVisibleSpikeEnd, Kind::U64, false},
-          {ColTimelineVerticalRange, Kind::U64, false},
-          {ColSignalEnergyVerticalRange, Kind::U64, false}}},
-        {"Timeline_Backend",
-         false,
-         {{ColTimelineStart, Kind::U64, false},
-          {ColTimelineEnd, Kind::U64, false},
-          {ColTimespikeStart, Kind::U64, false},
-          {ColTimespikeEnd, Kind::U64, false},
-          {ColSpikeStart, Kind::U64, false},
-          {ColSpikeEnd, Kind::U64, false}}},
-        {"NSX",
-         true,
-         {{ColElectrode, Kind::U64, false},
-          {ColConnector, Kind::U64, false},
-          {ColPin, Kind::U64, false},
-          {ColLabel, Kind::Text, true},
-          {ColFileCutoffFreq, Kind::U64, false},
-          {ColOrder, Kind::U64, false},
-          {ColType, Kind::U64, false},
-          {ColCDFileInit, Kind::Bool, false},
-          {ColSdFileInit, Kind::Bool, false}}},
-    };
+    static const std::vector<Group> table = [] {
+        std::vector<Group> list;
+        for (int g = 0; g < int(XmlGroup::NotStored); ++g) {
+            const XmlGroup group = XmlGroup(g);
+            Group entry{xmlGroupName(group), xmlGroupInParameters(group), {}};
+            for (int c = 0; c < ChannelColumnCount; ++c) {
+                const ColumnXml &x = columnInfo(c).xml;
+                if (x.group != group)
+                    continue;
+                if (entry.fields.size() <= size_t(x.slot))
+                    entry.fields.resize(size_t(x.slot) + 1);
+                entry.fields[size_t(x.slot)] = Field{c, x.kind, x.inParameters};
+            }
+            list.push_back(std::move(entry));
+        }
+        return list;
+    }();
     return table;
 }
 

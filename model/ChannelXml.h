@@ -9,6 +9,8 @@
 // model's lock, or work on channels outside the model.
 #pragma once
 
+#include "model/ChannelColumn.h"
+
 #include <QLineF>
 #include <QVector>
 
@@ -20,17 +22,8 @@ class QXmlStreamWriter;
 class ChannelXml
 {
 public:
-    // How a column's value is written and read.
-    enum class Kind {
-        U64,        // unsigned decimal
-        U64ReadS64, // unsigned decimal, read as a signed one (a negative one as 0)
-        S64,
-        S32,        // an enumerated column, written as its number
-        Bool,       // "1" or "0"
-        Double,     // six significant digits
-        Text,
-        Compound    // a list, a map or lines: an element of its own
-    };
+    // How a column's value is written and read (the column table says which).
+    using Kind = XmlKind;
 
     // Largest Units element read: samples per unit and number of units.
     static constexpr int MaxUnitSamples = 4096;

@@ -308,6 +308,51 @@ private slots:
         QVERIFY(!f.isOpen());
     }
 
+    // A packet walk that stops before the end of the file at anything but a
+    // packet header refuses the file: keeping the packets before the damage
+    // would drop the rest of the recording without a word.
+    void damagedData_data()
+    {
+        QTest::addColumn<int>("damagedPacket");
+        QTest::addColumn<quint8>("headerByte");
+        QTest::newRow("second of three packets") << 1 << quint8(0);
+        QTest::newRow("third of three packets") << 2 << quint8(2);
+        QTest::newRow("first packet") << 0 << quint8(0);
+    }
+    void damagedData()
+    {
+        QFETCH(int, damagedPacket);
+        QFETCH(quint8, headerByte);
+        NsxFileWriter w = twoChannels();
+        w.packets << w.rampPacket(0, 0, 10) << w.rampPacket(10, 10, 10) << w.rampPacket(20, 20, 10);
+        QByteArray image = w.packetForm();
+        const int packetBytes = 9 + 10 * 2 * 2;
+        image[NsxFileWriter::BasicHeaderSize + 2 * NsxFileWriter::ChannelHeaderSize + damagedPacket * packetBytes] =
+            char(headerByte);
+        const QString path = write(image);
+        NSxInputFile f(path);
+        QVERIFY(!f.readHeaders());
+        QVERIFY2(f.errorText().contains(path) && f.errorText().contains("damaged"), qPrintable(f.errorText()));
+        QVERIFY(!f.isOpen());
+    }
+
+    // The sample rate is resolution / period: a period of 0 gives none.
+    void zeroPeriodRefused()
+    {
+        NsxFileWriter w = twoChannels();
+        w.period = 0;
+        w.packets << w.rampPacket(0, 0, 10);
+        const QString packetPath = write(w.packetForm());
+        NSxInputFile packet(packetPath);
+        QVERIFY(!packet.readHeaders());
+        QCOMPARE(packet.errorText(),
+                 QString("The sample period of %1 is 0: the file gives no sample rate.").arg(packetPath));
+
+        NSxInputFile block(write(NsxFileWriter::singleBlockForm(0, {1, 2}, {1, 2, 3, 4})));
+        QVERIFY(!block.readHeaders());
+        QVERIFY(block.errorText().contains("period"));
+    }
+
     void readErrors_data()
     {
         QTest::addColumn<QByteArray>("tail");
@@ -315,7 +360,7 @@ private slots:
         QTest::addColumn<int>("expectedCount");
         QTest::addColumn<QString>("error");
         const QString dataHeader = "Error Reading nsx file. Expected an Nsx22DataHdr.";
-        QTest::newRow("foreign byte where a packet header belongs")
+        QTest::newRow("foreign byte where a packet header belongs, written after opening")
             << QByteArray::fromHex("07000000000000000000aaaa") << 0 << 20 << dataHeader;
         QTest::newRow("file cut after the headers were read, mid-frame") << QByteArray() << 2 << 19 << dataHeader;
         QTest::newRow("file cut after the headers were read, at a frame") << QByteArray() << 4 << 19 << QString();
@@ -330,12 +375,16 @@ private slots:
         QFETCH(QString, error);
         NsxFileWriter w = twoChannels();
         w.packets << w.rampPacket(0, 0, 20);
-        const QString path = write(w.packetForm() + tail);
+        const QString path = write(w.packetForm());
         NSxInputFile f(path);
         QVERIFY(f.readHeaders());
         QCOMPARE(f.channelSampleCount(0), qint64(20));
-        QFile shrink(path);
-        QVERIFY(shrink.resize(shrink.size() - cut));
+        QFile change(path);
+        QVERIFY(change.open(QIODevice::ReadWrite));
+        QVERIFY(change.seek(change.size()));
+        QCOMPARE(change.write(tail), qint64(tail.size()));
+        QVERIFY(change.resize(change.size() - cut));
+        change.close();
         QVERIFY(f.openFile());
         QVector<short> out(40);
         QCOMPARE(f.readChannel(1, out.data(), 0, 40), expectedCount);

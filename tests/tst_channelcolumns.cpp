@@ -13,6 +13,7 @@ private slots:
     void xmlTags_data();
     void xmlTags();
     void columnSets();
+    void columnTableAgreesWithItself();
     void valueNameLists();
     void formsByRole_data();
     void formsByRole();
@@ -69,6 +70,32 @@ void TestChannelColumns::columnSets()
     const QList<int> expected = {0,  1,  2,  3,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 26,
                                  27, 28, 31, 32, 33, 34, 36, 37, 38, 39, 41, 42, 48, 49, 50, 63, 64, 65, 67, 68, 69};
     QCOMPARE(shown, expected);
+}
+
+// Rules the column table's rows must keep among themselves: a row that breaks
+// one gives a wrong element name, an enumerated column without names, or a
+// session file with a hole in a group.
+void TestChannelColumns::columnTableAgreesWithItself()
+{
+    QMap<int, QList<int>> slotsOfGroup;
+    for (int c = 0; c < ChannelColumnCount; ++c) {
+        const ColumnInfo &info = columnInfo(c);
+        QString rule = QString::fromLatin1(info.title);
+        rule.replace(' ', '_').replace('2', "Two").replace('3', "Three");
+        QCOMPARE(QString::fromLatin1(info.element), rule);
+        QCOMPARE(info.valueNames != nullptr, info.form == ColumnForm::Enum);
+        if (info.valueNames)
+            QVERIFY2(info.defaultValue >= 0 && info.defaultValue < info.valueNames->size(), info.title);
+        if (info.xml.group != XmlGroup::NotStored)
+            slotsOfGroup[int(info.xml.group)] << info.xml.slot;
+        QVERIFY2(!info.xml.inParameters || xmlGroupInParameters(info.xml.group), info.title);
+    }
+    QCOMPARE(slotsOfGroup.size(), int(XmlGroup::NotStored));
+    for (QList<int> places : slotsOfGroup) {
+        std::sort(places.begin(), places.end());
+        for (int i = 0; i < places.size(); ++i)
+            QCOMPARE(places[i], i);
+    }
 }
 
 void TestChannelColumns::valueNameLists()

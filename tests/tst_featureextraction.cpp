@@ -163,14 +163,14 @@ void TestFeatureExtraction::clusteringTendencyOfFewSpikes()
 {
     FeatureExtraction fx;
     WfFeaturesVec none;
-    QCOMPARE(fx.clusteringTendency(none).n_elem, arma::uword(0));
+    QCOMPARE(fx.clusteringTendency(none, 0).n_elem, arma::uword(0));
 
     WfFeaturesVec one;
     SpikeRecord r;
     r.pca[0] = 5;
     r.peakValue = 300;
     one.setRecords({r});
-    const arma::mat m = fx.clusteringTendency(one);
+    const arma::mat m = fx.clusteringTendency(one, 0);
     QCOMPARE(m.n_rows, arma::uword(17));
     QCOMPARE(m.n_cols, arma::uword(17));
     QVERIFY(arma::all(arma::vectorise(m) == 0.0));
@@ -188,12 +188,12 @@ void TestFeatureExtraction::clusteringTendencyFollowsVaryingFeatures()
     }
     WfFeaturesVec spikes;
     spikes.setRecords(records);
-    arma::arma_rng::set_seed(3);
-    const arma::mat m = FeatureExtraction().clusteringTendency(spikes);
+    const arma::mat m = FeatureExtraction().clusteringTendency(spikes, 0);
     QCOMPARE(m.n_rows, arma::uword(17));
     QCOMPARE(m.max(), 1.0);
     QCOMPARE(m.min(), 0.0);
-    QVERIFY(m(1, 0) > 0);
+    // The structure lies in the pairs with PCA 1 or PCA 2 (columns 0 and 1).
+    QCOMPARE(m.cols(0, 1).max(), 1.0);
     for (arma::uword i = 0; i < 17; ++i) {
         for (arma::uword j = 0; j < 17; ++j) {
             if (j >= i || (i >= 2 && j >= 2))

@@ -1,4 +1,4 @@
-#include "engine/ChannelFileAccess.h"
+#include "files/ChannelFileAccess.h"
 #include "files/CdFile.h"
 #include "files/EvFile.h"
 #include "files/FileInterface.h"
@@ -356,6 +356,59 @@ private slots:
         QVERIFY(sd);
         QCOMPARE(int(sd->recordCount()), spikesOf(0).size());
         m_files->closeSpikeFile(0, &reader);
+    }
+
+    // A session folder that cannot be made refuses the opening before anything
+    // else: no rows, no session files, and the reason in the service's text.
+    void sessionFolderThatCannotBeMade_data()
+    {
+        QTest::addColumn<bool>("readOnlyParent");
+        QTest::newRow("a file in the folder's place") << false;
+        QTest::newRow("a parent folder without write permission") << true;
+    }
+    void sessionFolderThatCannotBeMade()
+    {
+        QFETCH(bool, readOnlyParent);
+        writeRecording(2, 2500);
+        const QString parent = QFileInfo(m_folder).absolutePath();
+        if (readOnlyParent) {
+            QFile::Permissions before = QFile::permissions(parent);
+            QVERIFY(QFile::setPermissions(parent, QFile::ReadOwner | QFile::ExeOwner));
+            QTemporaryDir probe(parent + "/probe");
+            const bool writable = probe.isValid();
+            if (writable) {
+                QFile::setPermissions(parent, before);
+                QSKIP("the user may write into any folder");
+            }
+            const bool opened = m_files->openFiles(m_paths, m_folder);
+            QFile::setPermissions(parent, before);
+            QVERIFY(!opened);
+        } else {
+            QVERIFY(QDir().mkpath(parent));
+            QFile blocker(m_folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+            QVERIFY(!m_files->openFiles(m_paths, m_folder));
+            QVERIFY(QFile::remove(m_folder));
+        }
+        QCOMPARE(m_files->errorText(), QString("Error creating the session folder."));
+        QCOMPARE(ChannelConfigModel::instance()->rowCount(), 0);
+        QVERIFY(!QFileInfo(m_folder).isDir());
+    }
+
+    // A spike index that cannot be made stops the import before it starts,
+    // with the reason as the service's error text.
+    void spikeIndexThatCannotBeMade()
+    {
+        writeRecording(2, 2600);
+        open();
+        QVERIFY(QDir(m_folder).mkpath("SpikeChannel1.b"));
+        QSignalSpy started(m_files, &FileInterface::sucessImportingFile);
+        QVERIFY(!m_files->importFiles());
+        QVERIFY2(m_files->errorText().contains("SpikeChannel1.b"), qPrintable(m_files->errorText()));
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.first().first().toInt(), -1);
+        QVERIFY(QDir(m_folder).rmdir("SpikeChannel1.b"));
     }
 
     void jobsOfAnEarlierSessionAreRefused()

@@ -4,6 +4,7 @@
 #include "files/FileInterface.h"
 #include "files/SdFile.h"
 #include "model/ChannelConfigModel.h"
+#include "model/ProcessQ.h"
 #include "model/UnitSet.h"
 #include "support/ProbeWorker.h"
 #include "support/RecordingFixture.h"
@@ -34,6 +35,8 @@ private slots:
 
         FileInterface *files = FileInterface::instance();
         TimeProxyModel::instance();
+        TimeProxyModel::setFileAccess(files->channelFileAccess());
+        SpikeProxyModel::setFileAccess(files->spikeFileAccess());
         ChannelConfigModel *model = ChannelConfigModel::instance();
         model->clear();
         QVERIFY2(files->openFiles({path}, FileInterface::sessionFolderOf(path)), qPrintable(files->errorText()));
@@ -49,7 +52,7 @@ private slots:
             rows << c;
         }
         model->slotSelectionChanged(rows, none);
-        QVERIFY(model->startBatch(4));
+        QVERIFY(model->startBatch(ProcessQ::Detection));
         for (int c = 0; c < o.channels; ++c)
             QTRY_VERIFY_WITH_TIMEOUT(model->data(model->index(c, ColDetected), Qt::UserRole).toBool(), 30000);
         QTRY_VERIFY(!model->batchQueue().isBusy());
@@ -76,11 +79,11 @@ private slots:
         }
 
         // The sort (k-means, two units by default) runs on the dispatcher's
-        // thread and the pool, which reach the spike files only through the
-        // service's registration.
+        // thread and the pool, which reach the spike files through the service
+        // handed to the dispatcher above.
         SpikeProxyModel::instance();
         model->slotSelectionChanged(rows, none);
-        QVERIFY(model->startBatch(5));
+        QVERIFY(model->startBatch(ProcessQ::Sorting));
         for (int c = 0; c < o.channels; ++c)
             QTRY_VERIFY_WITH_TIMEOUT(model->data(model->index(c, ColState), Qt::UserRole).toInt() != StateSorting,
                                      30000);
@@ -119,6 +122,78 @@ private slots:
             std::sort(expected.begin(), expected.end());
             QVERIFY2(numbers == expected || numbers == QVector<int>{0} + expected,
                      qPrintable(QStringLiteral("channel %1: %2 units").arg(c).arg(numbers.size())));
+        }
+        files->closeAll();
+    }
+
+    // A sort depends on its input alone: sorting the same channels twice with
+    // the same settings gives every spike the same unit, although the pool's
+    // threads take the channels in another order and have drawn other numbers
+    // before. Six units over two known ones leave k-means' start to decide
+    // how each known unit splits.
+    void sortingTwiceGivesTheSameUnits()
+    {
+        QTemporaryDir dir;
+        SyntheticRecording::Options o;
+        o.channels = 4;
+        o.samples = 60000;
+        o.spikesPerUnit = 40;
+        const SyntheticRecording recording(o);
+        const QString path = RecordingFixture::write(dir.filePath("rec"), recording, nullptr).first();
+
+        FileInterface *files = FileInterface::instance();
+        TimeProxyModel::instance();
+        SpikeProxyModel::instance();
+        TimeProxyModel::setFileAccess(files->channelFileAccess());
+        SpikeProxyModel::setFileAccess(files->spikeFileAccess());
+        ChannelConfigModel *model = ChannelConfigModel::instance();
+        model->clear();
+        QVERIFY2(files->openFiles({path}, FileInterface::sessionFolderOf(path)), qPrintable(files->errorText()));
+        QSignalSpy imported(files, &FileInterface::fileImported);
+        QVERIFY(files->importFiles());
+        QVERIFY(imported.wait(30000));
+        QList<int> rows, none;
+        for (int c = 0; c < o.channels; ++c) {
+            model->setData(model->index(c, ColT1), -100, Qt::UserRole);
+            rows << c;
+        }
+        model->slotSelectionChanged(rows, none);
+        QVERIFY(model->startBatch(ProcessQ::Detection));
+        for (int c = 0; c < o.channels; ++c)
+            QTRY_VERIFY_WITH_TIMEOUT(model->value(c, ColDetected).toBool(), 30000);
+        QTRY_VERIFY(!model->batchQueue().isBusy());
+        for (int c = 0; c < o.channels; ++c)
+            model->setData(model->index(c, ColNbrUnitsToSort), 6, Qt::UserRole);
+
+        auto sortAll = [&](QVector<QVector<int>> &units) {
+            model->slotSelectionChanged(rows, none);
+            QVERIFY(model->startBatch(ProcessQ::Sorting));
+            for (int c = 0; c < o.channels; ++c)
+                QTRY_VERIFY_WITH_TIMEOUT(model->value(c, ColState).toInt() != StateSorting, 30000);
+            QTRY_VERIFY(!model->batchQueue().isBusy());
+            units.clear();
+            for (int c = 0; c < o.channels; ++c) {
+                QCOMPARE(model->value(c, ColLastError).toString(), QString());
+                ProbeWorker reader(WorkerSpikeSlice, c, 3);
+                SdFile *sd = files->openSpikeFile(c, QIODevice::ReadOnly, &reader);
+                QVERIFY(sd);
+                QVector<int> channelUnits;
+                for (quint32 i = 0; i < sd->recordCount(); ++i) {
+                    QVERIFY(sd->readRecord(i));
+                    channelUnits << sd->record().unit;
+                }
+                files->closeSpikeFile(c, &reader);
+                units << channelUnits;
+            }
+        };
+        QVector<QVector<int>> first, second;
+        sortAll(first);
+        // Draws on the pool threads in between move any shared generator on.
+        arma::arma_rng::set_seed_random();
+        sortAll(second);
+        for (int c = 0; c < o.channels; ++c) {
+            QVERIFY(!first[c].isEmpty());
+            QVERIFY2(first[c] == second[c], qPrintable(QStringLiteral("channel %1").arg(c)));
         }
         files->closeAll();
     }

@@ -64,7 +64,7 @@ void TestSdFilePca::positions_data()
 void TestSdFilePca::positions()
 {
     QFETCH(quint32, valid);
-    const std::vector<quint32> p = SdFile::pcaPositions(valid);
+    const std::vector<quint32> p = SdFile::pcaPositions(valid, 0);
     QCOMPARE(p.size(), size_t(std::min(valid, 10000u)));
     QVERIFY(std::is_sorted(p.begin(), p.end()));
     for (quint32 x : p)
@@ -76,6 +76,10 @@ void TestSdFilePca::positions()
         // Drawn over the whole range, not a block at its start.
         QVERIFY(p.front() < valid / 10);
         QVERIFY(p.back() > valid - valid / 10);
+        // The draw depends on its input alone: the same channel draws the same
+        // waveforms every time, another channel others.
+        QVERIFY(SdFile::pcaPositions(valid, 0) == p);
+        QVERIFY(SdFile::pcaPositions(valid, 1) != p);
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include "engine/AccumulatorExtractWaveforms.h"
 #include "engine/BlockStatistics.h"
-#include "engine/SpikeSink.h"
+#include "files/SpikeSink.h"
 #include "engine/ThresholdCrossingFinder.h"
 #include "files/SpikeRecord.h"
 

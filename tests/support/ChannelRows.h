@@ -1,5 +1,4 @@
-#ifndef CHANNELROWS_H
-#define CHANNELROWS_H
+#pragma once
 
 #include <QVariant>
 #include <QVector>
@@ -17,5 +16,3 @@ public:
     // Gives the row a unit set holding exactly these unit numbers, in this order.
     static void giveUnits(int row, const QVector<int> &units);
 };
-
-#endif

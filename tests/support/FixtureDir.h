@@ -1,5 +1,4 @@
-#ifndef FIXTUREDIR_H
-#define FIXTUREDIR_H
+#pragma once
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -17,5 +16,3 @@ private:
     QTemporaryDir m_dir;
     int m_files = 0;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef LEBYTES_H
-#define LEBYTES_H
+#pragma once
 
 #include <QByteArray>
 #include <QString>
@@ -33,5 +32,3 @@ public:
 private:
     QByteArray m_bytes;
 };
-
-#endif

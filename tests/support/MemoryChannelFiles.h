@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ChannelFileAccess.h"
+#include "files/ChannelFileAccess.h"
 
 #include <QMap>
 #include <QVector>
@@ -56,7 +56,11 @@ public:
         bool reset(int rate, int bytes) override;
         void reportWaveformLength(bool) override {}
         bool openIndex(bool) override { return true; }
-        void resetUnits() override { spikes.clear(); }
+        bool resetUnits() override
+        {
+            spikes.clear();
+            return true;
+        }
         bool finalize() override;
         void saveWritePosition() override { ++savedPositions; }
     };

@@ -1,5 +1,4 @@
-#ifndef NEVFILEWRITER_H
-#define NEVFILEWRITER_H
+#pragma once
 
 #include <QByteArray>
 #include <QVector>
@@ -32,5 +31,3 @@ public:
 
     QByteArray image() const;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef NSXFILEWRITER_H
-#define NSXFILEWRITER_H
+#pragma once
 
 #include <QByteArray>
 #include <QVector>
@@ -48,5 +47,3 @@ public:
     static QByteArray singleBlockForm(quint32 period, const QVector<quint32> &channelIds,
                                       const QVector<qint16> &samples);
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PL2STANDINWRITER_H
-#define PL2STANDINWRITER_H
+#pragma once
 
 #include <QByteArray>
 #include <QVector>
@@ -39,5 +38,3 @@ public:
 
     QByteArray image() const;
 };
-
-#endif

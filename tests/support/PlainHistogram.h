@@ -1,5 +1,4 @@
-#ifndef PLAINHISTOGRAM_H
-#define PLAINHISTOGRAM_H
+#pragma once
 
 #include "engine/AccumulatorPeakHeights.h"
 
@@ -16,5 +15,3 @@ QVector<qint64> plainTurningPointCounts(const QVector<double> &x, const Histogra
 QVector<double> plainHistogramValues(const QVector<qint64> &counts);
 // signedLogScale of every value.
 QVector<double> plainSignedLogScaled(const QVector<double> &x);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef SESSIONFILEFIXTURE_H
-#define SESSIONFILEFIXTURE_H
+#pragma once
 
 #include "model/UnitSet.h"
 
@@ -30,5 +29,3 @@ bool appendSpike(SdFile &file, quint32 timestamp, const QVector<qint16> &samples
                  int shift = 0);
 
 } // namespace SessionFileFixture
-
-#endif

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ChannelFileAccess.h"
+#include "files/ChannelFileAccess.h"
 
 #include <QMap>
 #include <QString>

@@ -1,5 +1,4 @@
-#ifndef SYNTHETICRECORDING_H
-#define SYNTHETICRECORDING_H
+#pragma once
 
 #include "support/NevFileWriter.h"
 #include "support/NsxFileWriter.h"
@@ -60,5 +59,3 @@ private:
     QVector<QVector<qint16>> m_samples;
     QVector<Spike> m_spikes;
 };
-
-#endif

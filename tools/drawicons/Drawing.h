@@ -1,8 +1,7 @@
 // Shared colours, pens and glyphs of the image generator. All images are one
 // family: dark ink outlines, the accent colour for what matters, unit colours
 // for clusters, and transparent backgrounds.
-#ifndef KIVO_DRAWICONS_DRAWING_H
-#define KIVO_DRAWICONS_DRAWING_H
+#pragma once
 
 #include <QColor>
 #include <QPainter>
@@ -56,5 +55,3 @@ QVector<Image> dockImages();
 QVector<Image> actionImages();
 QVector<Image> toolImages();
 QVector<Image> labelImages();
-
-#endif

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Writes small valid recordings as seed inputs of the reader fuzz drivers:
-<folder>/nsx, <folder>/nev and <folder>/pl2, one file per seed."""
+"""Writes small valid recordings as seed inputs of the fuzz drivers:
+<folder>/nsx, <folder>/nev, <folder>/pl2 and <folder>/merge (an NSx and a NEV
+file behind the NSx part's length in two little-endian bytes), one file per
+seed."""
 import os
 import struct
 import sys
@@ -62,6 +64,10 @@ def pl2(analog, spikes):
     return head + struct.pack("<II", len(analog), len(spikes)) + table + data
 
 
+def pair(nsx_image, nev_image):
+    return struct.pack("<H", len(nsx_image)) + nsx_image + nev_image
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else "seeds"
     seeds = {
@@ -71,6 +77,8 @@ def main():
                 nev([5], [(3, 5, 1)]), nev([1, 1, 2], [])],
         "pl2": [pl2([[[1, 2, 3], [4, 5]], [list(range(10))]], [(4, [100, 200])]), pl2([], [(2, [7])]),
                 pl2([[[1]]], [])],
+        "merge": [pair(nsx_packet_form(2, [(0, 10), (20, 10)]), nev([1, 2], [(5, 1, 0), (6, 0, 0), (25, 2, 1)])),
+                  pair(nsx_packet_form(1, [(100, 8)]), nev([1], [(101, 1, 0), (104, 1, 1)]))],
     }
     for kind, images in seeds.items():
         os.makedirs(os.path.join(root, kind), exist_ok=True)

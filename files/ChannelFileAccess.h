@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SpikeSink.h"
+#include "files/SpikeSink.h"
 
 #include <QVector>
 #include <QtGlobal>
@@ -33,8 +33,10 @@ public:
     virtual void reportWaveformLength(bool flag) = 0;
     // Opens the file's index, keeping the existing one or starting an empty one.
     virtual bool openIndex(bool keep) = 0;
-    // Forgets every spike and the channel's units: the file starts again.
-    virtual void resetUnits() = 0;
+    // Forgets every spike and the channel's units: the file starts again. False,
+    // with the reason in the file's last error, when the file or its index
+    // cannot be started over.
+    virtual bool resetUnits() = 0;
     // Ends the writing pass; the spike file is complete. False when the file could
     // not be written: a record, the header or the index is missing.
     virtual bool finalize() = 0;
