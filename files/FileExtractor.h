@@ -18,6 +18,10 @@ class FileExtractor : public Worker
 {
     Q_OBJECT
 public:
+    // Continuous files one pass keeps open at most; each takes a descriptor
+    // besides the spike files' indexes, which stay open for the session.
+    static constexpr int MaxFilesPerPass = 256;
+
     // The input file set is FileInterface's, not owned.
     FileExtractor(InputFileSet *input, int type, int channel, int priority);
 
@@ -32,8 +36,11 @@ signals:
     void FileImported();
 
 private:
-    // One pass over each part of the row; true when both parts are done.
-    bool extractContinuousPart(int row);
+    // The continuous samples of every row that still needs them, in passes
+    // over the recordings that each copy all those rows at once; a pass ends at
+    // a yield request, after which the job queues for the disk again.
+    void extractContinuous();
+    // One pass over the row's spikes; true when the row's spike part is done.
     bool extractSpikePart(int row);
     // One pass over the events; true when phase 2 is over (complete or failed).
     bool extractEventsPass();
