@@ -6,6 +6,7 @@
 #include "files/FileInterface.h"
 #include "files/InputFileSet.h"
 #include "files/SdFile.h"
+#include "files/SpikeImportPass.h"
 #include "model/ChannelConfigModel.h"
 
 #include <QtEndian>
@@ -39,12 +40,50 @@ void FileExtractor::extractChannels()
             extractSpikeChannel(row);
     }
     extractContinuous();
+    // Rows whose spikes could not be copied in a shared pass; their "Last
+    // Error" says why and the row-by-row copy passes over them.
+    QVector<bool> failed(n, false);
+    if (m_input->spikesInFileOrder())
+        extractSpikes(failed);
     int row = 0;
     while (row < n) {
         if (isCancelled())
             break;
-        if (extractSpikePart(row))
+        if (failed[row] || extractSpikePart(row))
             ++row;
+    }
+}
+
+void FileExtractor::extractSpikes(QVector<bool> &failed)
+{
+    FileInterface *files = FileInterface::instance();
+    while (!isCancelled()) {
+        if (!files->holdDisk(this))
+            break;
+        QVector<int> rows;
+        for (int row = 0; row < failed.size() && rows.size() < MaxFilesPerPass; ++row) {
+            if (!failed[row] && files->hasSpikeFile(row) && m_input->channelHasSpikeChannel(row)
+                && !files->spikeFileComplete(row))
+                rows.append(row);
+        }
+        SpikeImportPass pass(m_input, this);
+        QVector<int> opened;
+        for (int row : qAsConst(rows)) {
+            SdFile *file = files->openSpikeFileForWriting(row, this);
+            if (!file)
+                break;  // the job was cancelled
+            opened.append(row);
+            pass.addFile(file);
+        }
+        if (!isCancelled())
+            pass.run();
+        for (int row : pass.failedRows())
+            failed[row] = true;
+        for (int row : qAsConst(opened))
+            files->closeSpikeFile(row, this);
+        files->releaseDisk(this);
+        if (rows.isEmpty())
+            break;
     }
 }
 

@@ -590,6 +590,28 @@ bool InputFileSet::readNextSpike(SpikeRecord &spike, char *waveform, int row)
     return false;
 }
 
+bool InputFileSet::spikesInFileOrder() const
+{
+    return !m_spike.isEmpty() && std::all_of(m_spike.begin(), m_spike.end(), [](const InputFileFormatbase *r) {
+        return r->formatCode() == NevFormat;
+    });
+}
+
+bool InputFileSet::readNextSpikeOfAnyChannel(SpikeRecord &spike, char *waveform, int &channel, quint64 &packetCursor)
+{
+    while (SpikeInputFile *reader = cursorSpikeReader()) {
+        channel = -1;
+        const bool read = reader->readSpike(spike, waveform, channel);
+        if (read && channel >= 0) {
+            packetCursor = packCursor(m_file, quint32(reader->pos() - reader->packetSize()));
+            return toMergedTime(reader, spike.timestamp);
+        }
+        if (channel < 0 && !nextSpikeFile())
+            return false;
+    }
+    return false;
+}
+
 bool InputFileSet::readNextEvent(char *packet, int size)
 {
     if (size < 8)

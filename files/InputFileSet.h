@@ -92,6 +92,16 @@ public:
     // The row's next spike, its timestamp moved onto the merged axis. False at
     // the end of the last file, which rewinds the cursor to (0, 0).
     bool readNextSpike(SpikeRecord &spike, char *waveform, int row);
+    // Whether every spike reader gives the spikes of all channels in file
+    // order (readNextSpikeOfAnyChannel); a reader that reads one channel at a time
+    // does not.
+    bool spikesInFileOrder() const;
+    // The next spike of any channel, as readNextSpike gives it, with its
+    // channel index in the spike readers (spikeChannelOf) and the read cursor
+    // of its packet (where a copy of that channel alone would start reading
+    // it). The waveform buffer holds packetSize() bytes. False at the end of
+    // the last file, as readNextSpike.
+    bool readNextSpikeOfAnyChannel(SpikeRecord &spike, char *waveform, int &channel, quint64 &packetCursor);
     // The next non-neural packet of `size` bytes, its timestamp moved onto the
     // merged axis. False at the end of the last file, as readNextSpike.
     bool readNextEvent(char *packet, int size);

@@ -5,6 +5,8 @@
 #include "files/CdFile.h"
 #include "files/ContinuousImportPass.h"
 #include "files/FileInterface.h"
+#include "files/SdFile.h"
+#include "files/SpikeImportPass.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
 #include "support/ChannelRows.h"
@@ -59,8 +61,9 @@ class TestImportPass : public QObject
     int m_fixture = 0;
 
     // The recording split over `files` NSx files, each of `packets` packets
-    // 1000 ticks apart: a concatenation with pauses.
-    void writeConcatenation(int channels, qint64 samples, int files, int packets)
+    // 1000 ticks apart: a concatenation with pauses; with spikes, each NSx file
+    // has a NEV file beside it holding the spikes that start in its part.
+    void writeConcatenation(int channels, qint64 samples, int files, int packets, bool spikes = false)
     {
         SyntheticRecording::Options o;
         o.channels = channels;
@@ -88,6 +91,25 @@ class TestImportPass : public QObject
             QVERIFY(out.open(QIODevice::WriteOnly));
             QCOMPARE(out.write(w.packetForm()), qint64(w.packetForm().size()));
             m_paths << path;
+            if (!spikes)
+                continue;
+            NevFileWriter nev;
+            nev.extendedHeaders = m_recording->nev(0).extendedHeaders;
+            nev.timeOrigin[5] = quint16(nev.timeOrigin[5] + f);
+            int n = 0;
+            for (const SyntheticRecording::Spike &spike : m_recording->spikes()) {
+                if (spike.sample < first || spike.sample >= end)
+                    continue;
+                nev.addSpike(quint32(spike.sample - first), quint16(spike.channel + 1), quint8(spike.unit),
+                             m_recording->waveform(spike));
+                if (++n % 5 == 0)
+                    nev.addEvent(quint32(spike.sample - first), 0);
+            }
+            const QString nevPath = base + QStringLiteral("-%1.nev").arg(f);
+            QFile nevOut(nevPath);
+            QVERIFY(nevOut.open(QIODevice::WriteOnly));
+            QCOMPARE(nevOut.write(nev.image()), qint64(nev.image().size()));
+            m_paths << nevPath;
         }
         m_folder = FileInterface::sessionFolderOf(m_paths.first());
     }
@@ -153,12 +175,14 @@ private slots:
         QFETCH(int, files);
         QFETCH(int, packets);
         QFETCH(qint64, samples);
-        writeConcatenation(5, samples, files, packets);
+        writeConcatenation(5, samples, files, packets, true);
         open();
         QSignalSpy imported(m_files, &FileInterface::fileImported);
         QVERIFY(m_files->importFiles());
         QVERIFY(imported.wait(30000));
         verifyEveryChannel();
+        for (int c = 0; c < 5; ++c)
+            QVERIFY(ChannelRows::get(c, ColSdFileInit).toBool());
 
         QTemporaryDir reference;
         ProbeWorker copier(WorkerExtractSingleCdFile, 0, 3);
@@ -170,6 +194,75 @@ private slots:
                 QVERIFY(copier.copyContinuous(&m_files->inputFileSet(), &file));
             file.close();
             QCOMPARE(channelFile(c), fileBytes(file.fileName()));
+
+            SdFile spikes(reference.filePath(QStringLiteral("SpikeChannel%1").arg(c)), c);
+            QVERIFY(spikes.openIndex(false));
+            QVERIFY(spikes.openForWriting());
+            while (!spikes.isComplete())
+                QVERIFY(copier.copySpikes(&m_files->inputFileSet(), &spikes));
+            spikes.close();
+            for (const QString suffix : {"", ".b"}) {
+                const QByteArray imported = fileBytes(m_folder + "/SpikeChannel" + QString::number(c) + suffix);
+                QVERIFY(imported.size() > 0);
+                QCOMPARE(imported, fileBytes(spikes.fileName() + suffix));
+            }
+        }
+    }
+
+    // The shared spike pass stopped after one spike, twice, with one row's own
+    // copy moving it ahead in between: every file goes on from its own cursor,
+    // and the import ends with each channel's spikes exactly once.
+    void spikePassResumesEveryFileFromItsCursor()
+    {
+        writeConcatenation(3, 20000, 2, 2, true);
+        open();
+        ProbeWorker blocker(WorkerTimeSlice, 0, 3);
+        QVERIFY(m_files->diskAccess().acquire(&blocker, -1));  // the import waits meanwhile
+        QSignalSpy imported(m_files, &FileInterface::fileImported);
+        QVERIFY(m_files->importFiles());
+        blocker.setYieldRequested(true);
+        for (int pass = 0; pass < 2; ++pass) {
+            SpikeImportPass shared(&m_files->inputFileSet(), &blocker);
+            for (int c = 0; c < 3; ++c) {
+                SdFile *sd = m_files->openSpikeFileForWriting(c, &blocker);
+                QVERIFY(sd);
+                shared.addFile(sd);
+            }
+            QVERIFY(!shared.run());
+            QVERIFY(shared.failedRows().isEmpty());
+            for (int c = 0; c < 3; ++c)
+                m_files->closeSpikeFile(c, &blocker);
+            if (pass == 0) {
+                SdFile *sd = m_files->openSpikeFileForWriting(2, &blocker);
+                QVERIFY(sd);
+                QVERIFY(blocker.copySpikes(&m_files->inputFileSet(), sd));
+                m_files->closeSpikeFile(2, &blocker);
+            }
+        }
+        blocker.setYieldRequested(false);
+        m_files->diskAccess().release(&blocker);
+        QVERIFY(imported.wait(30000));
+        verifyEveryChannel();
+
+        // The recording's spikes per channel, timestamps on the merged axis.
+        const qint64 secondFile = m_files->inputFileSet().fileEnds().first();
+        for (int c = 0; c < 3; ++c) {
+            ProbeWorker reader(WorkerSpikeSlice, c, 3);
+            SdFile *sd = m_files->openSpikeFile(c, QIODevice::ReadOnly, &reader);
+            QVERIFY(sd);
+            QVERIFY(sd->isComplete());
+            int i = 0;
+            for (const SyntheticRecording::Spike &spike : m_recording->spikes()) {
+                if (spike.channel != c)
+                    continue;
+                QVERIFY(sd->readRecord(quint32(i++)));
+                const qint64 half = m_recording->options().samples / 2;
+                const qint64 stamp = spike.sample < half ? spike.sample : spike.sample - half + secondFile;
+                QCOMPARE(qint64(sd->record().timestamp), stamp);
+                QCOMPARE(sd->record().samples, m_recording->waveform(spike));
+            }
+            QCOMPARE(int(sd->recordCount()), i);
+            m_files->closeSpikeFile(c, &reader);
         }
     }
 
@@ -278,6 +371,29 @@ private slots:
             QVERIFY(copied.size() >= 2 * samples / 2);
             QVERIFY(copied.size() < 2 * samples);
             QCOMPARE(copied, bytesOf(m_recording->channel(c).mid(0, copied.size() / 2)));
+        }
+    }
+
+    // The second spike recording is gone when the spike pass reaches it: the
+    // rows copying spikes say so and stay incomplete; the continuous files,
+    // read in their own pass, are whole.
+    void spikeReadErrorMidPassMarksTheRowsItAffects()
+    {
+        writeConcatenation(3, 20000, 2, 1, true);
+        open();
+        const QString secondNev = m_paths[3];
+        QVERIFY(QFile::rename(secondNev, secondNev + ".gone"));
+        QSignalSpy imported(m_files, &FileInterface::fileImported);
+        QVERIFY(m_files->importFiles());
+        QVERIFY(imported.wait(30000));
+        QVERIFY(QFile::rename(secondNev + ".gone", secondNev));
+        for (int c = 0; c < 3; ++c) {
+            QCOMPARE(channelFile(c), bytesOf(m_recording->channel(c)));
+            QVERIFY(m_files->continuousFileComplete(c));
+            const QString error = ChannelRows::get(c, ColLastError).toString();
+            QVERIFY2(!error.isEmpty(), qPrintable(QString::number(c)));
+            QVERIFY(!ChannelRows::get(c, ColSdFileInit).toBool());
+            QVERIFY(!m_files->spikeFileComplete(c));
         }
     }
 
