@@ -18,7 +18,9 @@
 // file of one channel with SPIKES spikes of two known units over noise, sorted
 // with the channel's default settings; --assign needs at least 10000 spikes, so
 // that the slice holds the default display count. Each stage prints one line of
-// key=value pairs; the last line is peak_rss_mb=R. Every run starts from a fresh
+// key=value pairs; the last line is peak_rss_mb=R. --reference also times one
+// read of the recordings and, after the import, one sequential write of as many
+// bytes as the session files hold, and prints the import's time over their sum. Every run starts from a fresh
 // session folder and, unless --keep-session, removes the files it made there.
 
 #include "engine/HighPassFilter.h"
@@ -52,6 +54,9 @@
 
 #include <cmath>
 #include <cstdio>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #include <random>
 
 namespace {
@@ -415,6 +420,39 @@ void assignSelection()
                 slice->recordCount(), unitsSeconds);
 }
 
+void flushToDisk()
+{
+#ifdef Q_OS_UNIX
+    ::sync();
+#endif
+}
+
+// One sequential write of as many bytes as the import left in the session
+// folder, in blocks as large as the reference read's, beside that folder; the
+// file is removed again. Returns the seconds it took.
+double referenceWrite(const QString &sessionFolder)
+{
+    qint64 bytes = 0;
+    for (const QFileInfo &info : QDir(sessionFolder).entryInfoList(QDir::Files))
+        bytes += info.size();
+    const QString path = QFileInfo(sessionFolder).dir().filePath(QStringLiteral("kivo-bench-reference-write"));
+    flushToDisk();
+    QFile out(path);
+    const QByteArray buffer(1 << 22, '\x5a');
+    QElapsedTimer timer;
+    timer.start();
+    if (!out.open(QIODevice::WriteOnly))
+        failWith(QStringLiteral("Cannot write %1").arg(path));
+    for (qint64 left = bytes; left > 0; left -= buffer.size())
+        if (out.write(buffer.constData(), qMin<qint64>(left, buffer.size())) < 0)
+            failWith(QStringLiteral("Cannot write %1").arg(path));
+    out.close();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    out.remove();
+    std::printf("reference_write seconds=%.3f bytes=%lld\n", seconds, bytes);
+    return seconds;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -474,7 +512,10 @@ int main(int argc, char **argv)
     for (const QString &r : recordings)
         recordingBytes += QFileInfo(r).size();
 
+    double readSeconds = 0;
     if (reference) {
+        // Each timed stage starts with no dirty pages of an earlier one to write back.
+        flushToDisk();
         QElapsedTimer timer;
         timer.start();
         QByteArray buffer(1 << 22, '\0');
@@ -486,7 +527,8 @@ int main(int argc, char **argv)
             for (qint64 n; (n = f.read(buffer.data(), buffer.size())) > 0;)
                 read += n;
         }
-        std::printf("reference_read seconds=%.3f bytes=%lld\n", timer.nsecsElapsed() / 1e9, qint64(read));
+        readSeconds = timer.nsecsElapsed() / 1e9;
+        std::printf("reference_read seconds=%.3f bytes=%lld\n", readSeconds, qint64(read));
     }
 
     // Delete the channel files at the end unless they are to be kept.
@@ -502,6 +544,8 @@ int main(int argc, char **argv)
         failWith(QStringLiteral("The session folder %1 is not empty").arg(folder));
     model()->clear();
 
+    if (reference)
+        flushToDisk();
     QElapsedTimer timer;
     timer.start();
     if (!files->openFiles(recordings, folder))
@@ -518,6 +562,11 @@ int main(int argc, char **argv)
     Totals t = sessionTotals(files);
     std::printf("import seconds=%.3f channels=%d samples=%lld spikes=%lld bytes=%lld\n", importSeconds,
                 files->channelCount(), t.samples, t.spikes, recordingBytes);
+    if (reference) {
+        const double writeSeconds = referenceWrite(folder);
+        if (readSeconds + writeSeconds > 0)
+            std::printf("import_ratio ratio=%.2f\n", importSeconds / (readSeconds + writeSeconds));
+    }
 
     if (detect) {
         selectAll();

@@ -1,10 +1,12 @@
 #include "files/FileExtractor.h"
 
 #include "files/CdFile.h"
+#include "files/ContinuousImportPass.h"
 #include "files/EvFile.h"
 #include "files/FileInterface.h"
 #include "files/InputFileSet.h"
 #include "files/SdFile.h"
+#include "files/SpikeImportPass.h"
 #include "model/ChannelConfigModel.h"
 
 #include <QtEndian>
@@ -37,31 +39,88 @@ void FileExtractor::extractChannels()
             && !m_input->channelHasSpikes(row))
             extractSpikeChannel(row);
     }
+    extractContinuous();
+    // Rows whose spikes could not be copied in a shared pass; their "Last
+    // Error" says why and the row-by-row copy passes over them.
+    QVector<bool> failed(n, false);
+    if (m_input->spikesInFileOrder())
+        extractSpikes(failed);
     int row = 0;
     while (row < n) {
         if (isCancelled())
             break;
-        const bool continuousDone = extractContinuousPart(row);
-        if (isCancelled())
-            break;
-        const bool spikesDone = extractSpikePart(row);
-        if (continuousDone && spikesDone)
+        if (failed[row] || extractSpikePart(row))
             ++row;
     }
 }
 
-bool FileExtractor::extractContinuousPart(int row)
+void FileExtractor::extractSpikes(QVector<bool> &failed)
 {
     FileInterface *files = FileInterface::instance();
-    if (!files->hasContinuousFile(row) || !m_input->channelHasContinuous(row) || files->continuousFileComplete(row))
-        return true;
-    CdFile *file = files->openContinuousFileForWriting(row, this);
-    if (!file)
-        return false;  // the job was cancelled
-    const bool copied = copyContinuous(m_input, file, false, 0);
-    files->closeContinuousFile(row, this);
-    // A recording that cannot be read ends the row's copy; the file stays incomplete.
-    return !copied || file->isComplete();
+    while (!isCancelled()) {
+        if (!files->holdDisk(this))
+            break;
+        QVector<int> rows;
+        for (int row = 0; row < failed.size() && rows.size() < MaxFilesPerPass; ++row) {
+            if (!failed[row] && files->hasSpikeFile(row) && m_input->channelHasSpikeChannel(row)
+                && !files->spikeFileComplete(row))
+                rows.append(row);
+        }
+        SpikeImportPass pass(m_input, this);
+        QVector<int> opened;
+        for (int row : qAsConst(rows)) {
+            SdFile *file = files->openSpikeFileForWriting(row, this);
+            if (!file)
+                break;  // the job was cancelled
+            opened.append(row);
+            pass.addFile(file);
+        }
+        if (!isCancelled())
+            pass.run();
+        for (int row : pass.failedRows())
+            failed[row] = true;
+        for (int row : qAsConst(opened))
+            files->closeSpikeFile(row, this);
+        files->releaseDisk(this);
+        if (rows.isEmpty())
+            break;
+    }
+}
+
+void FileExtractor::extractContinuous()
+{
+    FileInterface *files = FileInterface::instance();
+    QVector<bool> failed(files->channelCount(), false);
+    while (!isCancelled()) {
+        // The complete flags are read while the disk is held: no copy on demand
+        // can complete a file between the choice and its opening.
+        if (!files->holdDisk(this))
+            break;
+        QVector<int> rows;
+        for (int row = 0; row < failed.size() && rows.size() < MaxFilesPerPass; ++row) {
+            if (!failed[row] && files->hasContinuousFile(row) && m_input->channelHasContinuous(row)
+                && !files->continuousFileComplete(row))
+                rows.append(row);
+        }
+        ContinuousImportPass pass(m_input, this);
+        QVector<int> opened;
+        for (int row : qAsConst(rows)) {
+            CdFile *file = files->openContinuousFileForWriting(row, this);
+            if (!file)
+                break;  // the job was cancelled
+            opened.append(row);
+            pass.addFile(file);
+        }
+        if (!isCancelled())
+            pass.run();
+        for (int row : pass.failedRows())
+            failed[row] = true;
+        for (int row : qAsConst(opened))
+            files->closeContinuousFile(row, this);
+        files->releaseDisk(this);
+        if (rows.isEmpty())
+            break;
+    }
 }
 
 bool FileExtractor::extractSpikePart(int row)

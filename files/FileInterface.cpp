@@ -329,6 +329,10 @@ bool FileInterface::admit(Worker *job)
 
 bool FileInterface::acquire(Worker *job, int row) { return m_disk.acquire(job, row); }
 
+bool FileInterface::holdDisk(Worker *job) { return admit(job) && acquire(job, job->channel()); }
+
+void FileInterface::releaseDisk(Worker *job) { m_disk.release(job); }
+
 void FileInterface::refuse(Worker *job)
 {
     job->cancel();

@@ -98,6 +98,13 @@ public:
     EvFile *openEventsFileForWriting(Worker *job);
     void closeEventsFile(Worker *job);
 
+    // Holds the disk for the job across several file operations, which then
+    // nest inside the hold: the import keeps it while it decides which files
+    // to copy and opens them all. False, cancelling the job, while stopping,
+    // for a job of an earlier session or when the job is cancelled meanwhile.
+    bool holdDisk(Worker *job);
+    void releaseDisk(Worker *job);
+
     // The files' complete flags; false while stopping and for a row without a file.
     bool continuousFileComplete(int row) const;
     bool spikeFileComplete(int row) const;

@@ -461,6 +461,48 @@ int InputFileSet::readContinuous(int row, short *destination, int count)
     return total;
 }
 
+qint64 InputFileSet::fileSampleCount(quint32 file, int row) const
+{
+    const ContinuousInputFile *reader = continuousReader(file);
+    const int channel = continuousIndexOf(row);
+    return reader && channel >= 0 ? reader->channelSampleCount(channel) : 0;
+}
+
+int InputFileSet::readContinuousRows(quint32 file, quint32 position, const QVector<int> &rows,
+                                     const QVector<short *> &destinations, int count)
+{
+    if (count <= 0 || rows.isEmpty())
+        return 0;
+    ContinuousInputFile *reader = continuousReader(file);
+    if (m_currentKind != ContinuousCursor || m_readFailed || m_file != file || !reader || !reader->isOpen()) {
+        if (m_currentKind == ContinuousCursor)
+            closeContinuousCursor();
+        startCursor(ContinuousCursor, packCursor(file, position));
+        if (!openReader(file, position))
+            return -1;
+        reader = continuousReader(file);
+    }
+    m_channelScratch.resize(rows.size());
+    for (int k = 0; k < rows.size(); ++k) {
+        m_channelScratch[k] = continuousIndexOf(rows[k]);
+        if (m_channelScratch[k] < 0)
+            return readFailed(QStringLiteral("Row %1 has no continuous channel").arg(rows[k])), -1;
+    }
+    const int n = reader->readChannels(m_channelScratch, destinations, position, count);
+    if (n != count) {
+        QString text = QStringLiteral("Unable to read sample %1 of %2 in %3")
+                           .arg(qint64(position) + qMax(0, n))
+                           .arg(reader->channelSampleCount(m_channelScratch.first()))
+                           .arg(reader->fileName());
+        if (!reader->errorText().isEmpty())
+            text += QStringLiteral(": ") + reader->errorText();
+        reader->close();
+        return readFailed(text), -1;
+    }
+    m_position = position + quint32(n);
+    return n;
+}
+
 quint64 InputFileSet::closeContinuousCursor()
 {
     if (ContinuousInputFile *reader = continuousReader(m_file))
@@ -542,6 +584,28 @@ bool InputFileSet::readNextSpike(SpikeRecord &spike, char *waveform, int row)
         const bool read = reader->readSpike(spike, waveform, channel);
         if (read && channel == wanted)
             return toMergedTime(reader, spike.timestamp);
+        if (channel < 0 && !nextSpikeFile())
+            return false;
+    }
+    return false;
+}
+
+bool InputFileSet::spikesInFileOrder() const
+{
+    return !m_spike.isEmpty() && std::all_of(m_spike.begin(), m_spike.end(), [](const InputFileFormatbase *r) {
+        return r->formatCode() == NevFormat;
+    });
+}
+
+bool InputFileSet::readNextSpikeOfAnyChannel(SpikeRecord &spike, char *waveform, int &channel, quint64 &packetCursor)
+{
+    while (SpikeInputFile *reader = cursorSpikeReader()) {
+        channel = -1;
+        const bool read = reader->readSpike(spike, waveform, channel);
+        if (read && channel >= 0) {
+            packetCursor = packCursor(m_file, quint32(reader->pos() - reader->packetSize()));
+            return toMergedTime(reader, spike.timestamp);
+        }
         if (channel < 0 && !nextSpikeFile())
             return false;
     }

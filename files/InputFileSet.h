@@ -76,10 +76,31 @@ public:
     // cursor then stays where this call began.
     int readContinuous(int row, short *destination, int count);
     quint64 closeContinuousCursor();
+    // Samples of the row's continuous channel in recording file `file`; 0
+    // without one.
+    qint64 fileSampleCount(quint32 file, int row) const;
+    // Reads `count` sample times from `position` of recording file `file` for
+    // several rows at once, each row into its own destination: one read of the
+    // file's block serves them all. Every row must hold `count` samples from
+    // there in that file. The file stays open as the continuous cursor for the
+    // next call (closeContinuousCursor closes it). Returns count, or -1 with
+    // readErrorText when the file ends early or fails to read or open.
+    int readContinuousRows(quint32 file, quint32 position, const QVector<int> &rows,
+                           const QVector<short *> &destinations, int count);
     bool openSpikeCursor(quint64 cursor);
     // The row's next spike, its timestamp moved onto the merged axis. False at
     // the end of the last file, which rewinds the cursor to (0, 0).
     bool readNextSpike(SpikeRecord &spike, char *waveform, int row);
+    // Whether every spike reader gives the spikes of all channels in file
+    // order (readNextSpikeOfAnyChannel); a reader that reads one channel at a time
+    // does not.
+    bool spikesInFileOrder() const;
+    // The next spike of any channel, as readNextSpike gives it, with its
+    // channel index in the spike readers (spikeChannelOf) and the read cursor
+    // of its packet (where a copy of that channel alone would start reading
+    // it). The waveform buffer holds packetSize() bytes. False at the end of
+    // the last file, as readNextSpike.
+    bool readNextSpikeOfAnyChannel(SpikeRecord &spike, char *waveform, int &channel, quint64 &packetCursor);
     // The next non-neural packet of `size` bytes, its timestamp moved onto the
     // merged axis. False at the end of the last file, as readNextSpike.
     bool readNextEvent(char *packet, int size);
@@ -136,4 +157,6 @@ private:
     quint32 m_position = 0;
     bool m_readFailed = false;
     QString m_readErrorText;
+    // The channel indices of readContinuousRows' rows, kept between calls.
+    QVector<int> m_channelScratch;
 };
