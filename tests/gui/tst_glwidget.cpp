@@ -8,6 +8,7 @@
 #include "model/ConfigModel.h"
 #include "model/UnitSet.h"
 #include "tests/gui/support/FeatureCloudFixture.h"
+#include "tests/gui/support/GLDriverLibraries.h"
 #include "tests/gui/support/Screenshot.h"
 #include "views/GLGeometry.h"
 #include "views/GLWidget.h"
@@ -126,6 +127,7 @@ private:
 
 void TestGLWidget::initTestCase()
 {
+    GLDriverLibraries::keepLoaded();
     // Points of 3.8 pixels: their centre pixels hold their colour exactly.
     ConfigModel::instance()->setValue(ConfigModel::PointSize, 3);
 }
@@ -374,6 +376,14 @@ void TestGLWidget::drawsUnitsSelectionAndScreenshot()
         QCOMPARE(colourAt(m_cloud.recordsOfUnit(unit).last()).name(), ConfigModel::instance()->unitColor(unit).name());
     QCOMPARE(colourAt(unit2.first()).name(), QColor(Qt::white).name());
     QVERIFY(screen.save(GuiTest::artifactsDir() + QStringLiteral("/glwidget_three_units.png")));
+
+    // Turned by a drag, for people to look at the depth and the z axis.
+    sendMouse(m_view.get(), QEvent::MouseButtonPress, QPointF(100, 100), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(m_view.get(), QEvent::MouseMove, QPointF(160, 140), Qt::NoButton, Qt::LeftButton);
+    sendMouse(m_view.get(), QEvent::MouseButtonRelease, QPointF(160, 140), Qt::LeftButton, Qt::NoButton);
+    m_view->repaint();
+    QVERIFY(m_view->windowHandle()->screen()->grabWindow(m_view->winId()).save(
+        GuiTest::artifactsDir() + QStringLiteral("/glwidget_three_units_turned.png")));
 }
 
 void TestGLWidget::lasso_data()
