@@ -81,12 +81,15 @@ QVector3D FeatureCloud::position(int record) const
     return QVector3D(m_positions[3 * record], m_positions[3 * record + 1], m_positions[3 * record + 2]);
 }
 
-QVector<quint32> FeatureCloud::untakenRecords(const QVector<char> &taken) const
+QVector<quint32> FeatureCloud::recordsWithin(const QRectF &area, const QMatrix4x4 &projection,
+                                             const QMatrix4x4 &scene, QSize deviceSize, int limit) const
 {
     QVector<quint32> out;
-    out.reserve(recordCount());
-    for (int i = 0; i < recordCount(); ++i)
-        if (i >= taken.size() || !taken[i])
+    const int n = qMin(limit, recordCount());
+    const QMatrix4x4 combined = projection * scene;
+    const QMatrix4x4 none;
+    for (int i = 0; i < n; ++i)
+        if (area.contains(GLGeometry::toDevice(position(i), combined, none, deviceSize)))
             out.append(quint32(i));
     return out;
 }

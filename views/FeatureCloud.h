@@ -11,6 +11,8 @@
 #include "model/UnitSet.h"
 
 #include <QColor>
+#include <QMatrix4x4>
+#include <QRectF>
 #include <QVector3D>
 #include <QVector>
 
@@ -46,8 +48,10 @@ public:
     const QVector<quint32> &selection() const { return m_selection; }
     QVector3D position(int record) const;
 
-    // Every record not marked in taken (one entry per record), ascending.
-    QVector<quint32> untakenRecords(const QVector<char> &taken) const;
+    // The records below limit whose device position (see GLGeometry::toDevice)
+    // lies inside area, ascending.
+    QVector<quint32> recordsWithin(const QRectF &area, const QMatrix4x4 &projection, const QMatrix4x4 &scene,
+                                   QSize deviceSize, int limit) const;
     // One entry per record: whether its unit is visible in units.
     QVector<char> visibleRecords(const UnitAccum &units) const;
 

@@ -102,8 +102,13 @@ void drawSeeds(const QVector<QVector3D> &seeds, int sceneHalfSize, const QColor 
     glLineWidth(1);
 }
 
-void drawPickPass(const FeatureCloud &cloud, const QVector<quint32> &records, float pointSize)
+void drawPickPass(const FeatureCloud &cloud, const QVector<quint32> &records, float pointSize, const QRect &area,
+                  int deviceHeight)
 {
+    if (area.isValid()) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(area.x(), deviceHeight - area.y() - area.height(), area.width(), area.height());
+    }
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Any blending of two codes would read back as a third record.
@@ -122,6 +127,7 @@ void drawPickPass(const FeatureCloud &cloud, const QVector<quint32> &records, fl
         glDisableClientState(GL_COLOR_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
     }
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_MULTISAMPLE);
     glClearColor(0, 0, 0, 1);
 }

@@ -30,7 +30,10 @@ void drawPoints(const FeatureCloud &cloud, float pointSize);
 void drawSeeds(const QVector<QVector3D> &seeds, int sceneHalfSize, const QColor (&axisColour)[3]);
 // Clears to white and draws records in their pick colour codes, unblended
 // and unsmoothed, so that every covered pixel reads back one record's code.
-void drawPickPass(const FeatureCloud &cloud, const QVector<quint32> &records, float pointSize);
+// A valid area (top-left-origin device pixels of a viewport deviceHeight
+// high) limits clearing and drawing to it.
+void drawPickPass(const FeatureCloud &cloud, const QVector<quint32> &records, float pointSize,
+                  const QRect &area = QRect(), int deviceHeight = 0);
 // The pixels of area (top-left-origin device pixels) of a viewport deviceHeight
 // high, RGBA, rows bottom-up, into out (area width x height x 4 bytes).
 void readPixels(const QRect &area, int deviceHeight, uchar *out);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -275,16 +276,13 @@ void GLWidget::drawLabels()
     glDisable(GL_BLEND);
 }
 
-void GLWidget::renderPickPass(const QVector<char> &taken, bool single)
+void GLWidget::renderPickPass(const QVector<quint32> &records, bool single, const QRect &area)
 {
     prepareCloud();
     GLScene::setupProjection(deviceSize(), m_sceneHalfSize);
     GLScene::loadModelView(GLGeometry::sceneTransform(m_angles, m_scale, m_sceneHalfSize));
-    QVector<quint32> records = m_cloud.untakenRecords(taken);
-    // Codes wrap past the limit; such records would read back as others.
-    while (!records.isEmpty() && int(records.last()) >= pickableCount())
-        records.removeLast();
-    GLScene::drawPickPass(m_cloud, records, single ? kClickPickPointSize : kLassoPickPointSize);
+    GLScene::drawPickPass(m_cloud, records, single ? kClickPickPointSize : kLassoPickPointSize, area,
+                          deviceSize().height());
 }
 
 // ---- picking ----------------------------------------------------------------
@@ -314,11 +312,20 @@ void GLWidget::lassoPick(const QPainterPath &lasso, bool replace)
         for (int i : qAsConst(m_takenIndices))
             if (i >= 0 && i < n)
                 taken[i] = 1;
+        // Only points drawn near the area can cover its pixels; the passes
+        // draw those alone (codes wrap past the pickable records, which are
+        // left out).
+        const qreal reach = kLassoPickPointSize;
+        QVector<quint32> drawn = m_cloud.recordsWithin(
+            QRectF(area).adjusted(-reach, -reach, reach, reach), GLGeometry::projection(m_sceneHalfSize),
+            GLGeometry::sceneTransform(m_angles, m_scale, m_sceneHalfSize), device, pickableCount());
         std::vector<uchar> pixels(size_t(area.width()) * size_t(area.height()) * 4);
         // Taken points are left out of the next pass, which shows the points
         // they covered; each pass takes at least one more or ends the loop.
         for (;;) {
-            renderPickPass(taken, false);
+            drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [&](quint32 i) { return taken[int(i)] != 0; }),
+                        drawn.end());
+            renderPickPass(drawn, false, area);
             GLScene::readPixels(area, device.height(), pixels.data());
             QVector<int> picks;
             if (LassoPick::collect(pixels.data(), mask, pickable, taken, picks) == 0)
@@ -341,7 +348,11 @@ void GLWidget::clickPick(QPoint devicePixel, bool replace)
     const QSize device = deviceSize();
     QVector<int> picks;
     if (QRect(QPoint(0, 0), device).contains(devicePixel)) {
-        renderPickPass(QVector<char>(), true);
+        renderPickPass(m_cloud.recordsWithin(QRectF(QRect(devicePixel, QSize(1, 1))).adjusted(-4, -4, 4, 4),
+                                             GLGeometry::projection(m_sceneHalfSize),
+                                             GLGeometry::sceneTransform(m_angles, m_scale, m_sceneHalfSize),
+                                             device, pickableCount()),
+                       true);
         uchar pixel[4] = {255, 255, 255, 255};
         GLScene::readPixels(QRect(devicePixel, QSize(1, 1)), device.height(), pixel);
         const int index = GLGeometry::decodePick(pixel[0], pixel[1], pixel[2]);

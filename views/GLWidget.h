@@ -77,8 +77,9 @@ private:
     // Brings the vertex arrays up to date with the current channel.
     void prepareCloud();
     void markDirty(int what);
-    // Draws a pick pass of the records not taken, 6-pixel points when single.
-    void renderPickPass(const QVector<char> &taken, bool single);
+    // Draws a pick pass of records, 6-pixel points when single; a valid area
+    // limits the pass to those device pixels.
+    void renderPickPass(const QVector<quint32> &records, bool single, const QRect &area = QRect());
     // The lasso in widget coordinates; replace drops the earlier lassos' picks.
     void lassoPick(const QPainterPath &lasso, bool replace);
     // Device pixel of the press.
