@@ -1,7 +1,7 @@
 // The 3-D cluster view: its rotation, projection and pick-code arithmetic,
 // the lasso mask, and under Xvfb the drawn cloud, colour codes read back
 // from GL, lasso selections on a known cloud, cluster seeds and the view's
-// keys. The same tests run a second time at a device pixel ratio of 2
+// keys. The picking tests run a second time at a device pixel ratio of 2
 // (QT_SCALE_FACTOR=2, see tests/CMakeLists.txt).
 #include "model/ChannelColumn.h"
 #include "model/ChannelConfigModel.h"
