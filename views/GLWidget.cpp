@@ -1,5 +1,7 @@
 #include "views/GLWidget.h"
 
+#include "panels/EditMenu.h"
+
 #include "engine/UnitAssignment.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
@@ -8,6 +10,7 @@
 #include "views/LassoPick.h"
 
 #include <QKeyEvent>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -402,6 +405,11 @@ void GLWidget::mousePressEvent(QMouseEvent *event)
     } else if (event->buttons() & Qt::RightButton) {
         m_lasso.reset();
         update();
+        // The unit menu is built from the model's state at this click and
+        // runs in every edit state.
+        EditMenu menu(this, 0);
+        if (!menu.isEmpty())
+            menu.exec(QCursor::pos());
     }
 }
 
