@@ -173,9 +173,19 @@ void HistogramGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsI
 {
     if (!m_hasData)
         return;
+    // Bars are one scene unit wide, often less than a pixel: the cosmetic
+    // outline keeps each one at least a pixel wide so none drops out.
+    QPen outline(m_barColor);
+    outline.setCosmetic(true);
+    painter->setPen(outline);
+    painter->setBrush(m_barColor);
+    QVector<QRectF> bars;
+    bars.reserve(m_bins.size());
     for (int i = 0; i < m_bins.size(); ++i)
         if (m_bins[i] != 0.0)
-            painter->fillRect(QRectF(m_left + i, 0.0, 1.0, -m_bins[i]).normalized(), m_barColor);
+            bars.append(QRectF(m_left + i, 0.0, 1.0, -m_bins[i]).normalized());
+    painter->drawRects(bars);
+    painter->setBrush(Qt::NoBrush);
     QPen dash(Qt::darkGray);
     dash.setStyle(Qt::DashLine);
     dash.setCosmetic(true);
