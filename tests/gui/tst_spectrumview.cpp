@@ -70,6 +70,7 @@ private slots:
     void cleanup();
     void frequencyLabels_data();
     void frequencyLabels();
+    void cutoffLimitsWithoutRateOrValues();
     void plotRectangle_data();
     void plotRectangle();
     void cutoffLineSitsAtTheAxisFrequency_data();
@@ -126,6 +127,25 @@ void TestSpectrumView::frequencyLabels()
     QFETCH(int, rate);
     QFETCH(QString, label);
     QCOMPARE(SpectrumGeometry::frequencyLabel(x, width, rate), label);
+}
+
+void TestSpectrumView::cutoffLimitsWithoutRateOrValues()
+{
+    // The span of 1 ... 13500 Hz over 1024 values at 30 kHz.
+    const QRectF limit = SpectrumGeometry::cutoffLimitRect(1024, 30000, 1, 13500, -66, 66);
+    QCOMPARE(limit.left(), 1024.0 / 15000);
+    QCOMPARE(limit.right(), 13500 * 1024.0 / 15000);
+    QCOMPARE(limit.top(), -66.0);
+    QCOMPARE(limit.height(), 66.0);
+    // No rate, a rate below 2 Hz or no values: a line without room at x 0, no division.
+    for (const QRectF &r : {SpectrumGeometry::cutoffLimitRect(1024, 0, 1, 250, -66, 66),
+                            SpectrumGeometry::cutoffLimitRect(1024, 1, 1, 250, -66, 66),
+                            SpectrumGeometry::cutoffLimitRect(0, 30000, 1, 250, -66, 66)}) {
+        QCOMPARE(r.left(), 0.0);
+        QCOMPARE(r.width(), 0.0);
+    }
+    // A maximum below the minimum leaves the line at its minimum.
+    QCOMPARE(SpectrumGeometry::cutoffLimitRect(1500, 30000, 10, 5, 0, 1).width(), 0.0);
 }
 
 void TestSpectrumView::plotRectangle_data()
