@@ -82,7 +82,16 @@ QVector<int> waveformGraphicsItems::waveformsCrossing(const QLineF &line) const
 
 void waveformGraphicsItems::drawRecords(QPainter *painter, const QVector<int> &records) const
 {
-    QVector<QPoint> points;
+    // The view only scales and translates: the points are mapped to pixels
+    // here and drawn untransformed, which keeps the painter on its fast path
+    // for one-pixel lines (several times faster for a full slice).
+    const QTransform t = painter->worldTransform();
+    const bool mapHere = t.type() <= QTransform::TxScale;
+    if (mapHere)
+        painter->resetTransform();
+    const double sx = mapHere ? t.m11() : 1.0, sy = mapHere ? t.m22() : 1.0;
+    const double dx = mapHere ? t.dx() : 0.0, dy = mapHere ? t.dy() : 0.0;
+    QVector<QPointF> points;
     for (int i : records) {
         if (i < 0 || i >= m_snapshot.count())
             continue;
@@ -92,9 +101,11 @@ void waveformGraphicsItems::drawRecords(QPainter *painter, const QVector<int> &r
         const qint16 *s = m_snapshot.samples(i);
         points.resize(n);
         for (int k = 0; k < n; ++k)
-            points[k] = QPoint(k, -s[k]);
+            points[k] = QPointF(sx * k + dx, sy * -s[k] + dy);
         painter->drawPolyline(points.constData(), n);
     }
+    if (mapHere)
+        painter->setWorldTransform(t);
 }
 
 QImage waveformGraphicsItems::blankLayer() const
