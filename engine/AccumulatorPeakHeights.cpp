@@ -128,72 +128,8 @@ void AccumulatorPeakHeights<T>::setup(const HistogramRange &range)
     m_counts.fill(0, bins);
     m_histogram = HistogramDataAccum();
     m_sampleBins.clear();
-    m_positiveEdges.clear();
-    m_negativeEdges.clear();
     if (std::is_same<T, qint16>::value && bins > 0)
         buildSampleBins();
-    if (std::is_same<T, double>::value && bins > 1)
-        buildLinearEdges();
-}
-
-template <typename T>
-void AccumulatorPeakHeights<T>::buildLinearEdges()
-{
-    // Bin b holds the scaled values with b - 1 < q <= b, q = (scaled - minimum) /
-    // binWidth, bounded to the bins: the bin is the number of j in [0, last - 1]
-    // with q > j, and scaled rises with x on either side of zero.
-    const int edges = m_counts.size() - 1;
-    m_positiveEdges.resize(size_t(edges));
-    m_negativeEdges.resize(size_t(edges));
-    for (int j = 0; j < edges; ++j) {
-        const double scaled = double(m_range.minimum) + double(j) * m_binWidth;
-        const double positive = std::exp(scaled / 1000.0);
-        const double negative = -std::exp(-scaled / 1000.0);
-        if (!std::isnormal(positive) || !std::isnormal(negative)) {
-            m_positiveEdges.clear();
-            m_negativeEdges.clear();
-            return;
-        }
-        m_positiveEdges[size_t(j)] = positive;
-        m_negativeEdges[size_t(j)] = negative;
-    }
-}
-
-namespace {
-
-// The number of edges below x, without branches on the data.
-inline int edgesBelow(const double *edges, int count, double x)
-{
-    const double *base = edges;
-    int n = count;
-    while (n > 1) {
-        const int half = n / 2;
-        base = base[half - 1] < x ? base + half : base;
-        n -= half;
-    }
-    return int(base - edges) + int(*base < x);
-}
-
-// Values this close to an edge (relative) take the logarithm: its rounding error
-// and that of the scaling are below 1e-12 here, a thousandth of the margin.
-constexpr double edgeMargin = 1e-9;
-
-} // namespace
-
-template <typename T>
-int AccumulatorPeakHeights<T>::binOfSignedLog(double value) const
-{
-    const int count = int(m_positiveEdges.size());
-    if (count == 0)
-        return binOf(signedLogScale(value));
-    // The same sign test as signedLogScale: -0.0 is scaled as +0.0.
-    const double *edges = value < 0 ? m_negativeEdges.data() : m_positiveEdges.data();
-    const int below = edgesBelow(edges, count, value);
-    const bool nearAbove = below < count && edges[below] - value <= edgeMargin * std::fabs(edges[below]);
-    const bool nearBelow = below > 0 && value - edges[below - 1] <= edgeMargin * std::fabs(edges[below - 1]);
-    if (nearAbove || nearBelow)
-        return binOf(signedLogScale(value));
-    return below;
 }
 
 template <typename T>
@@ -276,11 +212,13 @@ void AccumulatorPeakHeights<T>::accumulateSignedLog(qint64 count, const T *value
         return;
     qint64 *counts = m_counts.data();
     // Per chunk: whether each value rises to the next one, then the turning points,
-    // then their bins against the linear edges. The chunk's working arrays are kept off the pool thread's stack.
+    // then their bins. The chunk's working arrays are kept off the pool thread's stack.
     std::vector<qint64> risesChunk(turningChunk);
     std::vector<qint32> turningChunkIndices(turningChunk);
+    std::vector<double> scaledChunk(turningChunk);
     qint64 *rises = risesChunk.data();
     qint32 *turning = turningChunkIndices.data();
+    double *scaled = scaledChunk.data();
     bool rising = signedLogRises(double(values[1]), double(values[0]));
     for (qint64 begin = 1; begin + 1 < count; begin += turningChunk) {
         const qint64 end = qMin(begin + turningChunk, count - 1);
@@ -294,10 +232,11 @@ void AccumulatorPeakHeights<T>::accumulateSignedLog(qint64 count, const T *value
             found += next != rising;
             rising = next;
         }
-        for (int t = 0; t < found; ++t) {
-            const double x = double(v[turning[t]]);
-            counts[binOfSignedLog(x)] += qint64(!std::isnan(x));
-        }
+        // The logarithms first, then their bins: apart, neither waits for the other.
+        for (int t = 0; t < found; ++t)
+            scaled[t] = signedLogScale(double(v[turning[t]]));
+        for (int t = 0; t < found; ++t)
+            counts[binOf(scaled[t])] += qint64(!std::isnan(scaled[t]));
     }
 }
 

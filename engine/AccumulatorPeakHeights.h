@@ -57,14 +57,6 @@ public:
 
 private:
     int binOf(double value) const;
-    // binOf(signedLogScale(value)) without the logarithm where the answer is
-    // clear: the count of the window's linear bin edges below the value, with the
-    // logarithm taken only next to an edge, where its rounding could decide.
-    int binOfSignedLog(double value) const;
-    // Doubles only: the bin edges of the log scale in the linear domain, once per
-    // window (empty when an edge is not a normal number, and then every value
-    // takes the logarithm).
-    void buildLinearEdges();
     // 16-bit samples only: the bin of every sample value in [m_tableLow, m_tableHigh],
     // one beyond the range on either side, so that clamping a sample into the table
     // keeps its bin.
@@ -75,10 +67,6 @@ private:
     qint32 m_mean = 0;
     QVector<qint64> m_counts;
     std::vector<qint32> m_sampleBins;
-    // The value x > 0 lies above edge j when 1000 ln x > minimum + j * binWidth,
-    // and x < 0 when -1000 ln(-x) does; both ascending, binCount - 1 each.
-    std::vector<double> m_positiveEdges;
-    std::vector<double> m_negativeEdges;
     qint32 m_tableLow = 0;
     qint32 m_tableHigh = 0;
     HistogramDataAccum m_histogram;

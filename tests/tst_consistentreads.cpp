@@ -47,6 +47,7 @@ void writeState(const FilterState &s)
 
 bool writingA = false;
 bool inHook = false;
+int hookCalls = 0;
 
 // After every read of the model, the other state: a reader that takes the
 // columns one by one sees the two states alternate.
@@ -55,6 +56,7 @@ void switchState()
     if (inHook)
         return;
     inHook = true;
+    ++hookCalls;
     writingA = !writingA;
     writeState(writingA ? stateA : stateB);
     inHook = false;
@@ -103,12 +105,13 @@ void TestConsistentReads::filterParametersIgnoreAnEditBetweenReads()
 {
     writeState(stateB);
     writingA = false;
+    hookCalls = 0;
     ChannelConfigModel::setReadHook(&switchState);
     FilterParameters filter;
     EnergyParameters energy;
     TimeProxyModel::readFilterParameters(0, filter, energy);
     ChannelConfigModel::setReadHook(nullptr);
-    QVERIFY(writingA);  // the hook ran
+    QVERIFY(hookCalls > 0);
     const FilterState read{filter.type, filter.order, filter.cutoff, filter.sampleRate, energy.type, energy.width};
     const auto same = [&read](const FilterState &s) {
         return read.type == s.type && read.order == s.order && read.cutoff == s.cutoff && read.rate == s.rate
