@@ -26,6 +26,7 @@
 #include "engine/HighPassFilter.h"
 #include "files/SpikeSink.h"
 #include "engine/TimeScan.h"
+#include "engine/TraceBufferPool.h"
 #include "bench/BenchChannel.h"
 
 #include <algorithm>
@@ -70,9 +71,11 @@ struct SliceTimes
 };
 
 // One window through the stages of the job, each allocating its results as the job
-// does, so that a first window pays for fresh memory and later ones show the steady
-// state of a program that keeps showing windows.
-SliceTimes timeSliceWindow(const FilterParameters &parameters, const std::vector<qint16> &source)
+// does (the energy trace from the dispatcher's pool), so that a first window pays
+// for fresh memory and later ones show the steady state of a program that keeps
+// showing windows.
+SliceTimes timeSliceWindow(const FilterParameters &parameters, const std::vector<qint16> &source,
+                           TraceBufferPool &pool)
 {
     const qint64 n = qint64(source.size());
     SliceTimes t;
@@ -106,7 +109,7 @@ SliceTimes timeSliceWindow(const FilterParameters &parameters, const std::vector
     energy.setup(EnergyParameters{1, 10});
     EnergyDataAccum trace;
     QVector<double> &values = trace.values();
-    values = QVector<double>(int(n));
+    values = pool.take(int(n));
     energy.process(n, work.data(), values.data());
     double energyLo = 0, energyHi = 0;
     valuesMinMax(values.constData(), n, energyLo, energyHi);  // the automatic energy threshold
@@ -120,6 +123,7 @@ SliceTimes timeSliceWindow(const FilterParameters &parameters, const std::vector
     QVector<qint32> spectrum;
     computeSpectrum(work.data(), n, spectrum);
     next(4);
+    pool.keep(values);
     t.slice = seconds(std::chrono::steady_clock::now() - begin);
     t.peakMean = peakHistogram.statistics()[0];
     t.energyMean = energyHistogram.statistics()[0];
@@ -142,10 +146,11 @@ void timeSlices(const FilterParameters &parameters)
     std::vector<qint16> source(size_t(n), 0);
     channel.next(source.data(), n);
 
-    const SliceTimes first = timeSliceWindow(parameters, source);
+    TraceBufferPool pool;
+    const SliceTimes first = timeSliceWindow(parameters, source, pool);
     std::vector<SliceTimes> runs;
     for (int r = 0; r < repeats; ++r)
-        runs.push_back(timeSliceWindow(parameters, source));
+        runs.push_back(timeSliceWindow(parameters, source, pool));
     auto medianOf = [&](auto field) {
         std::vector<double> v;
         for (const SliceTimes &t : runs)

@@ -2,6 +2,7 @@
 
 #include "engine/TimeScan.h"
 #include "engine/TimeSlice.h"
+#include "engine/TraceBufferPool.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
 
@@ -41,6 +42,7 @@ TimeProxyModel *TimeProxyModel::instance()
 TimeProxyModel::TimeProxyModel()
     : m_model(ChannelConfigModel::instance())
     , m_preferences(ConfigModel::instance())
+    , m_tracePool(std::make_shared<TraceBufferPool>())
 {
     connect(m_model, &ChannelConfigModel::timeSliceChanged, this, &TimeProxyModel::slotTimeSliceChanged,
             Qt::QueuedConnection);
@@ -122,6 +124,7 @@ TimeSlice *TimeProxyModel::buildSlice(int channel, quint64 start)
     readFilterParameters(channel, filter, energy);
     auto *job = new TimeSlice(channel);
     job->setFileAccess(fileAccess());
+    job->setTracePool(m_tracePool);
     if (energy.type != 0) {
         job->setEnergy(energy);
         job->addOperation(ContinuousBase::OpEnergy);

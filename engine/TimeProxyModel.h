@@ -7,12 +7,14 @@
 
 #include <QObject>
 #include <atomic>
+#include <memory>
 
 class ChannelConfigModel;
 class ChannelFileAccess;
 class ConfigModel;
 class TimeScan;
 class TimeSlice;
+class TraceBufferPool;
 
 // The dispatcher of the continuous jobs: turns a channel's time-slice and detection
 // requests, which arrive queued from the channel model, into TimeSlice and TimeScan
@@ -58,5 +60,7 @@ private:
     ChannelConfigModel *m_model;
     ConfigModel *m_preferences;
     GapMap m_gapMap;
+    // The energy traces of the time-slice windows, reused from window to window.
+    std::shared_ptr<TraceBufferPool> m_tracePool;
     static std::atomic<ChannelFileAccess *> s_files;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/AccumulatorPeakHeights.h"
 #include "engine/BlockStatistics.h"
+#include "engine/TraceBufferPool.h"
 #include "files/ChannelFileAccess.h"
 #include "engine/WindowSpectrum.h"
 #include "model/ChannelConfigModel.h"
@@ -85,14 +86,12 @@ void TimeSlice::doWork()
     // The channel's next request may start from here on.
 
     if (isRequested(OpEnergy) && m_energyActive) {
-        // The energy is computed straight into the trace that is delivered. The
-        // sizing constructor allocates exactly n values (fill() would round a window
-        // of 3.6 M values up to 32 MiB, which the C library then maps afresh, and
-        // faults in page by page, for every window instead of reusing the last one's).
+        // The energy is computed straight into the trace that is delivered, in the
+        // memory of an earlier window's trace when its receivers have let it go.
         EnergyDataAccum trace;
         QVector<double> &energy = trace.values();
         try {
-            energy = QVector<double>(int(n));
+            energy = m_tracePool ? m_tracePool->take(int(n)) : QVector<double>(int(n));
         } catch (const std::bad_alloc &) {
             energy.clear();
         }
@@ -106,6 +105,8 @@ void TimeSlice::doWork()
             // which the accumulator puts into its first bin.
             energyPeaks.accumulateSignedLog(n, energy.constData());
             model->deliverEnergy(row, trace, sessionGeneration());
+            if (m_tracePool)
+                m_tracePool->keep(energy);
             model->deliverHistogram(WaveformEnergyHistogram, row, energyPeaks.statistics(), sessionGeneration());
         }
     }

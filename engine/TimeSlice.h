@@ -4,6 +4,10 @@
 
 #include <QVector>
 
+#include <memory>
+
+class TraceBufferPool;
+
 // The display data of one window of a channel's continuous samples: the (filtered)
 // samples with their peak-height histogram, then the signal energy with its
 // histogram and the spectrum. Keeps the channel's automatic thresholds in step with
@@ -23,6 +27,9 @@ public:
     void setRange(quint64 first, quint64 count);
     quint64 first() const { return m_first; }
     quint64 count() const { return m_count; }
+    // Where the energy trace comes from and goes back to after delivery, shared by
+    // the windows of a dispatcher; without one every window allocates its own.
+    void setTracePool(std::shared_ptr<TraceBufferPool> pool) { m_tracePool = std::move(pool); }
 
     void doWork() override;
 
@@ -39,4 +46,5 @@ private:
 
     quint64 m_first = 0;
     quint64 m_count = 0;
+    std::shared_ptr<TraceBufferPool> m_tracePool;
 };

@@ -257,25 +257,47 @@ QVariant ChannelConfigModel::data(const QModelIndex &index, int role) const
     return channel->data(column, role == GroupSelectionRole ? int(Qt::DisplayRole) : role);
 }
 
+namespace {
+std::atomic<ChannelConfigModel::ReadHook> readHook{nullptr};
+
+void afterRead()
+{
+    if (const ChannelConfigModel::ReadHook hook = readHook.load(std::memory_order_acquire))
+        hook();
+}
+} // namespace
+
+void ChannelConfigModel::setReadHook(ReadHook hook)
+{
+    readHook.store(hook, std::memory_order_release);
+}
+
 QVariant ChannelConfigModel::value(int row, int column) const
 {
-    Lock lock(m_lock);
-    ChannelData *channel = channelAt(row);
-    if (!channel || column < 0 || column >= ChannelColumnCount)
-        return QVariant();
-    return channel->data(column, UserRole);
+    QVariant result;
+    {
+        Lock lock(m_lock);
+        ChannelData *channel = channelAt(row);
+        if (channel && column >= 0 && column < ChannelColumnCount)
+            result = channel->data(column, UserRole);
+    }
+    afterRead();
+    return result;
 }
 
 QVector<QVariant> ChannelConfigModel::values(int row, std::initializer_list<int> columns) const
 {
     QVector<QVariant> result;
-    Lock lock(m_lock);
-    ChannelData *channel = channelAt(row);
-    if (!channel)
-        return result;
-    result.reserve(int(columns.size()));
-    for (int column : columns)
-        result.append(column >= 0 && column < ChannelColumnCount ? channel->data(column, UserRole) : QVariant());
+    {
+        Lock lock(m_lock);
+        if (ChannelData *channel = channelAt(row)) {
+            result.reserve(int(columns.size()));
+            for (int column : columns)
+                result.append(column >= 0 && column < ChannelColumnCount ? channel->data(column, UserRole)
+                                                                         : QVariant());
+        }
+    }
+    afterRead();
     return result;
 }
 

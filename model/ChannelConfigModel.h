@@ -63,6 +63,11 @@ public:
     // that a concurrent edit never yields a mixed set; empty when the row does
     // not exist. Any thread.
     QVector<QVariant> values(int row, std::initializer_list<int> columns) const;
+    // For tests: a function that value() and values() call on the reading
+    // thread after each read, outside the lock, so that a test can place an
+    // edit between two reads without relying on timing. nullptr removes it.
+    using ReadHook = void (*)();
+    static void setReadHook(ReadHook hook);
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     int currentChannel() const { return m_current.load(); }

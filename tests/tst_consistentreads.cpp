@@ -17,11 +17,52 @@ class TestConsistentReads : public QObject
 private slots:
     void init();
     void filterParametersComeFromOneState();
+    void filterParametersIgnoreAnEditBetweenReads();
     void spikeTimelineIsWrittenWhole();
 
 private:
     ChannelConfigModel *m = ChannelConfigModel::instance();
 };
+
+namespace {
+
+// Two settings of the six filter columns that differ in every column.
+struct FilterState
+{
+    int type, order, cutoff, rate, energy, width;
+};
+const FilterState stateA{1, 4, 250, 30000, 0, 15};
+const FilterState stateB{2, 2, 300, 20000, 1, 20};
+
+void writeState(const FilterState &s)
+{
+    ChannelConfigModel *m = ChannelConfigModel::instance();
+    m->setData(m->index(0, ColSampleRate), s.rate, Qt::UserRole);
+    m->setData(m->index(0, ColHpFilter), s.type, Qt::UserRole);
+    m->setData(m->index(0, ColHpOrder), s.order, Qt::UserRole);
+    m->setData(m->index(0, ColCutoffFreq), s.cutoff, Qt::UserRole);
+    m->setData(m->index(0, ColSe), s.energy, Qt::UserRole);
+    m->setData(m->index(0, ColSeWidth), s.width, Qt::UserRole);
+}
+
+bool writingA = false;
+bool inHook = false;
+int hookCalls = 0;
+
+// After every read of the model, the other state: a reader that takes the
+// columns one by one sees the two states alternate.
+void switchState()
+{
+    if (inHook)
+        return;
+    inHook = true;
+    ++hookCalls;
+    writingA = !writingA;
+    writeState(writingA ? stateA : stateB);
+    inHook = false;
+}
+
+} // namespace
 
 void TestConsistentReads::init()
 {
@@ -56,6 +97,29 @@ void TestConsistentReads::filterParametersComeFromOneState()
     writer.join();
     QVERIFY(edits.load() > 0);
     QCOMPARE(mixed, 0);
+}
+
+// The same without timing: the model runs an edit after each of its reads, so a
+// reader that makes more than one read returns a set no state held.
+void TestConsistentReads::filterParametersIgnoreAnEditBetweenReads()
+{
+    writeState(stateB);
+    writingA = false;
+    hookCalls = 0;
+    ChannelConfigModel::setReadHook(&switchState);
+    FilterParameters filter;
+    EnergyParameters energy;
+    TimeProxyModel::readFilterParameters(0, filter, energy);
+    ChannelConfigModel::setReadHook(nullptr);
+    QVERIFY(hookCalls > 0);
+    const FilterState read{filter.type, filter.order, filter.cutoff, filter.sampleRate, energy.type, energy.width};
+    const auto same = [&read](const FilterState &s) {
+        return read.type == s.type && read.order == s.order && read.cutoff == s.cutoff && read.rate == s.rate
+               && read.energy == s.energy && read.width == s.width;
+    };
+    QVERIFY2(same(stateB), qPrintable(QStringLiteral("read %1 %2 %3 %4 %5 %6")
+                                          .arg(read.type).arg(read.order).arg(read.cutoff)
+                                          .arg(read.rate).arg(read.energy).arg(read.width)));
 }
 
 // The dispatcher's window of shown spikes is one state: its timestamps and its

@@ -259,6 +259,22 @@ void TestSliceDisplayData::signedLogCountsAsTheScaledValues_data()
                            0.1, 1e-5}
         << true;
 
+    // Values on, next to and just beyond the margin around the bin edges of the log
+    // scale taken back to the linear domain, on both sides of zero; zeros between
+    // them make each a turning point.
+    QVector<double> edges;
+    const HistogramRange full = makeEnergyHistogramRange(-32768, 32767, true);
+    const double width = (double(full.maximum) - double(full.minimum) + 1.0) / full.binCount;
+    for (int j = 0; j < full.binCount - 1; j += j < 5 || j > full.binCount - 7 ? 1 : 97) {
+        const double scaled = full.minimum + j * width;
+        for (double e : {std::exp(scaled / 1000.0), -std::exp(-scaled / 1000.0)}) {
+            for (double v : {e, std::nextafter(e, 0.0), std::nextafter(e, 2 * e), e * (1 + 1e-9), e * (1 - 1e-9),
+                             e * (1 + 2e-9), e * (1 - 2e-9), e * (1 + 1e-6), e * (1 - 1e-6)})
+                edges << v << 0.0;
+        }
+    }
+    QTest::newRow("at the bin edges") << edges << true;
+
     // Magnitudes from 1e-6 to 1e12 with random signs.
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> exponent(-6.0, 12.0);
