@@ -126,12 +126,17 @@ void TimeWaveformGraphicsView::slotSelectionChanged(int)
 void TimeWaveformGraphicsView::slotSpikeTimeRangeChanged(int, qulonglong min, qulonglong max)
 {
     setHorizontalRange(double(min), double(max));
+    // The range setters call no hook, but the bars-or-samples choice follows the zoom.
+    viewRectChanged(visibleRect());
+    viewport()->update();
 }
 
 void TimeWaveformGraphicsView::slotVerticalRangeChanged(int channel)
 {
     const double h = ChannelConfigModel::instance()->value(channel, ColTimelineVerticalRange).toDouble();
     setVerticalRange(-h / 2, h / 2);
+    viewRectChanged(visibleRect());
+    viewport()->update();
 }
 
 void TimeWaveformGraphicsView::slotZoomChanged(zoomType type)

@@ -251,9 +251,10 @@ void TestTimeWaveformView::barsWhenZoomedOutSamplesWhenZoomedIn()
     QVERIFY(probe.hasColorNear(QPointF(4000, -380), unit1, 1));
     // Zoomed in, the triangle is drawn sample by sample: its flank lies
     // right of the start, and the start carries no bar.
-    m_view->setHorizontalRange(3990, 4050);
-    QCoreApplication::processEvents();
-    QVERIFY(!m_view->waveformItem()->drawsBars());
+    // A range written by another view reaches this one through the model.
+    ChannelConfigModel::instance()->setVisibleSpikeRange(0, 3990, 4050);
+    QTRY_VERIFY(!m_view->waveformItem()->drawsBars());
+    QCOMPARE(m_view->visibleRect().left(), 3990.0);
     probe.grab();
     QVERIFY(probe.hasColorNear(QPointF(4008, -400), unit1, 2));
     QVERIFY(!probe.hasColorNear(QPointF(4000, -300), unit1, 1));
