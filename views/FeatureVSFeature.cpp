@@ -124,8 +124,10 @@ void FeatureVSFeature::relayout()
     const int n = int(std::ceil(std::sqrt(double(m_views.size()))));
     for (int k = 0; k < m_views.size(); ++k)
         m_gridLayout->addWidget(m_views[k], k / n, k % n);
-    for (int c = 0; c < n; ++c) {
+    // Only rows that hold views stretch, so no empty band is left below.
+    const int rows = n > 0 ? (int(m_views.size()) + n - 1) / n : 0;
+    for (int c = 0; c < n; ++c)
         m_gridLayout->setColumnStretch(c, 5);
-        m_gridLayout->setRowStretch(c, 5);
-    }
+    for (int r = 0; r < rows; ++r)
+        m_gridLayout->setRowStretch(r, 5);
 }
