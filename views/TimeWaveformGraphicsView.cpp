@@ -1,5 +1,7 @@
 #include "views/TimeWaveformGraphicsView.h"
 
+#include "views/SeparatorsGraphicsItem.h"
+
 #include "model/ChannelConfigModel.h"
 #include "model/FeaturesAccum.h"
 #include "model/NumericHelpers.h"
@@ -35,6 +37,9 @@ TimeWaveformGraphicsView::TimeWaveformGraphicsView(QWidget *parent) : BaseGraphi
     m_rubberBand->hide();
     m_waveformItem = new timeWaveformGraphicsItems;
     scene()->addItem(m_waveformItem);
+    m_separators = new SeparatorsGraphicsItem;
+    scene()->addItem(m_separators);
+    m_separators->setColumns(ColTimespikeStart, ColTimespikeEnd);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
 
     ChannelConfigModel *model = ChannelConfigModel::instance();
@@ -79,7 +84,9 @@ double TimeWaveformGraphicsView::setupScene(int channel, bool refit)
         const qint64 e = v.value(3).toLongLong();
         const int top = -int(h / 2);
         const int height = int(h / 2) - top;
-        setSceneAndVisibleRect(QRectF(0, top, double(e - s), height), QRectF(double(c), top, double(f - c), height));
+        const QRectF sceneRect(0, top, double(e - s), height);
+        setSceneAndVisibleRect(sceneRect, QRectF(double(c), top, double(f - c), height));
+        m_separators->setSceneRect(sceneRect);
     }
     return h;
 }
@@ -103,8 +110,10 @@ void TimeWaveformGraphicsView::slotFeaturesChanged(int channel)
         const qint64 d = v.value(1).toLongLong();
         m_waveformLength = v.value(2).toInt();
         const double h = setupScene(channel, false);
-        if (int(h) != 0)
+        if (int(h) != 0) {
             m_waveformItem->setGeometry(int(h), int(d - a), m_waveformLength);
+            m_separators->rebuild(channel, 10, true, true);
+        }
         m_waveformItem->setSlice(features, quint64(std::max<qint64>(0, a)));
     } else {
         m_waveformItem->setSlice(FeaturesAccum(), 0);
@@ -166,6 +175,7 @@ void TimeWaveformGraphicsView::viewRectChanged(const QRectF &)
 {
     const QSizeF ten = tenPixelSize();
     m_waveformItem->setTenPixelSize(ten.width(), ten.height());
+    m_separators->setTenPixelSize(ten);
 }
 
 void TimeWaveformGraphicsView::mousePressEvent(QMouseEvent *event)

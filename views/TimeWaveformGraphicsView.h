@@ -19,6 +19,7 @@
 #include <QStringList>
 
 class QRubberBand;
+class SeparatorsGraphicsItem;
 class timeWaveformGraphicsItems;
 
 class TimeWaveformGraphicsView : public BaseGraphicsView
@@ -28,6 +29,7 @@ public:
     explicit TimeWaveformGraphicsView(QWidget *parent = nullptr);
 
     timeWaveformGraphicsItems *waveformItem() const { return m_waveformItem; }
+    SeparatorsGraphicsItem *separatorsItem() const { return m_separators; }
     // The height of the visible range after reading (and, when 0 or refit,
     // computing from the slice) the channel's Timeline Vertical Range.
     double setupScene(int channel, bool refit);
@@ -57,6 +59,7 @@ protected:
 
 private:
     timeWaveformGraphicsItems *m_waveformItem = nullptr;
+    SeparatorsGraphicsItem *m_separators = nullptr; // file boundary marks
     QRubberBand *m_rubberBand = nullptr;
     QPoint m_bandOrigin;
     int m_waveformLength = 0;

@@ -13,6 +13,9 @@
 #include "tests/gui/support/SliceInstaller.h"
 #include "tests/gui/support/UnitAssignmentRecorder.h"
 #include "views/TimeWaveformGraphicsView.h"
+#include "views/AlignedTextSliderItem.h"
+#include "views/verticalGraphicsItem.h"
+#include "views/SeparatorsGraphicsItem.h"
 #include "views/timeWaveformGraphicsItems.h"
 
 #include <QtTest>
@@ -38,6 +41,7 @@ private slots:
     void init();
     void cleanup();
     void sceneFollowsTheSlice();
+    void fileBoundaryMarked();
     void clickPicks_data();
     void clickPicks();
     void clickOnHiddenUnitClears();
@@ -119,6 +123,24 @@ void TestTimeWaveformView::sceneFollowsTheSlice()
     QCOMPARE(m_view->visibleRect(), QRectF(0, -440, sliceEnd, 880));
     QCOMPARE(m_view->sceneRect(), QRectF(0, -440, sliceEnd, 880));
     GuiTest::saveScreenshot(m_view, QStringLiteral("timewaveformview"));
+}
+
+// A file boundary inside the slice's time range gets one marker, placed at its
+// offset from the slice's start and labelled with its time.
+void TestTimeWaveformView::fileBoundaryMarked()
+{
+    ChannelModelFixture::setRaw(0, ColSeparators, QStringList{QStringLiteral("0"), QStringLiteral("6000"),
+                                                              QStringLiteral("90000")});
+    SliceInstaller::installSpikeSlice(0, SliceInstaller::threeUnits(perUnit));
+    QTRY_COMPARE(m_view->separatorsItem()->markers().size(), 1);
+    const verticalGraphicsItem *marker = m_view->separatorsItem()->markers().at(0);
+    QCOMPARE(marker->pos().x(), 6000.0);
+    QCOMPARE(marker->label()->text(), QStringLiteral("00.200"));
+
+    // Boundaries outside the slice's range are not marked.
+    ChannelModelFixture::setRaw(0, ColSeparators, QStringList{QStringLiteral("0"), QStringLiteral("90000")});
+    SliceInstaller::installSpikeSlice(0, SliceInstaller::threeUnits(perUnit));
+    QTRY_VERIFY(m_view->separatorsItem()->markers().isEmpty());
 }
 
 void TestTimeWaveformView::clickPicks_data()
