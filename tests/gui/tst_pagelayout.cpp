@@ -227,6 +227,7 @@ void TestPageLayout::signalEnergyViewsFollowTheType()
     QVERIFY(!views->energyHistogramView()->isVisible());
 
     // On the Sort page a new type keeps both hidden; Detect shows them.
+    detectCurrent();
     QVERIFY(model()->setData(model()->index(row, ColPage), int(PageSort), Qt::DisplayRole));
     QTRY_COMPARE(w.page(), int(PageSort));
     setType(3);
@@ -246,11 +247,11 @@ void TestPageLayout::layoutIsSavedOnCloseAndReset()
     w.showWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     openAndWait(w, path);
-    DockWidget *timeline = DockToolbar::dockWidget(1);
-    const int shippedHeight = timeline->height();
-    w.resizeDocks({timeline}, {shippedHeight + 120}, Qt::Vertical);
-    QTRY_VERIFY(qAbs(timeline->height() - (shippedHeight + 120)) <= 2);
-    const int savedHeight = timeline->height();
+    // The user moves the channel table from the right to the bottom.
+    DockWidget *channels = DockToolbar::dockWidget(0);
+    QCOMPARE(w.dockWidgetArea(channels), Qt::RightDockWidgetArea);
+    w.addDockWidget(Qt::BottomDockWidgetArea, channels);
+    QCOMPARE(w.dockWidgetArea(channels), Qt::BottomDockWidgetArea);
 
     // Closing writes the layout with every dock shown; opening again reads it.
     action(w, "actionClose_File")->trigger();
@@ -266,7 +267,7 @@ void TestPageLayout::layoutIsSavedOnCloseAndReset()
     GuiTest::ModalAnswers answers;
     answers.button(QMessageBox::Yes); // continue the session
     openAndWait(w, path);
-    QTRY_VERIFY(qAbs(timeline->height() - savedHeight) <= 2);
+    QCOMPARE(w.dockWidgetArea(channels), Qt::BottomDockWidgetArea);
     QCOMPARE(visibleDocks(), (QList<int>{0, 1, 2, 3}));
 
     // Reset Layout: the shipped layout, then the page's docks; a page dock the
@@ -274,8 +275,8 @@ void TestPageLayout::layoutIsSavedOnCloseAndReset()
     DockToolbar::dockWidget(3)->close();
     QVERIFY(action(w, "actionReset_Layout")->isEnabled());
     action(w, "actionReset_Layout")->trigger();
-    QCOMPARE(visibleDocks(), (QList<int>{0, 1, 2, 3}));
-    QTRY_VERIFY(qAbs(timeline->height() - shippedHeight) <= 2);
+    QTRY_COMPARE(visibleDocks(), (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(w.dockWidgetArea(channels), Qt::RightDockWidgetArea);
     QVERIFY(!w.widgetsToolBar()->isVisible());
 }
 
