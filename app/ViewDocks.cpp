@@ -79,6 +79,8 @@ void ViewDocks::buildChannels()
         return;
     m_channelWindow = innerWindow(Channels);
     m_channelTable = new ChannelTableView(m_channelWindow);
+    // The Options panel is wide; the table keeps a readable width beside it.
+    m_channelWindow->setMinimumWidth(200);
     m_channelWindow->setCentralWidget(m_channelTable);
 }
 
@@ -242,6 +244,7 @@ void ViewDocks::followSignalEnergyType(int channel, int page)
         return;
     m_energyView->show();
     m_signalEnergyView->show();
+    shareTimeline();
     for (QWidget *view : {m_signalEnergyView.data(), m_timeView.data()})
         if (view->metaObject()->indexOfSlot("slotZoomChanged(zoomType)") >= 0)
             QMetaObject::invokeMethod(view, "slotZoomChanged", Qt::DirectConnection,
@@ -253,18 +256,33 @@ void ViewDocks::showPageViews(int page)
     if (page == PageDetect) {
         if (m_timeWaveformView)
             m_timeWaveformView->hide();
+        // The time view is the Detect page's trace; nothing else shows it
+        // again after the Sort page hid it.
         if (m_timeView)
             m_timeView->show();
+    } else {
+        if (m_signalEnergyView && m_timeView) {
+            m_signalEnergyView->hide();
+            m_timeView->hide();
+        }
+        // The time-waveform view shows itself when its data arrives; a
+        // stand-in receives none and is shown at once.
+        if (isPlaceholder(m_timeWaveformView))
+            m_timeWaveformView->show();
+    }
+    shareTimeline();
+}
+
+void ViewDocks::shareTimeline()
+{
+    // A splitter that was hidden while its views came and went keeps room for
+    // the hidden ones; the shown views share the height evenly.
+    if (!m_timelineSplitter)
         return;
-    }
-    if (m_signalEnergyView && m_timeView) {
-        m_signalEnergyView->hide();
-        m_timeView->hide();
-    }
-    // The time-waveform view shows itself when its data arrives; a stand-in
-    // receives none and is shown at once.
-    if (isPlaceholder(m_timeWaveformView))
-        m_timeWaveformView->show();
+    QList<int> sizes;
+    for (int i = 0; i < m_timelineSplitter->count(); ++i)
+        sizes << (m_timelineSplitter->widget(i)->isHidden() ? 0 : 1000);
+    m_timelineSplitter->setSizes(sizes);
 }
 
 // The plot views ---------------------------------------------------------------

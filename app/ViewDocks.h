@@ -94,6 +94,7 @@ private:
     // The zoom tool bar's steps go to a view that takes them (one with a
     // slotZoomChanged(zoomType) slot).
     void connectZoom(QWidget *view);
+    void shareTimeline();
 
     QMainWindow *m_window;
     QPointer<QMainWindow> m_channelWindow;
