@@ -67,7 +67,10 @@ bool ViewDocks::isPlaceholder(const QWidget *widget)
 QMainWindow *ViewDocks::innerWindow(int dock)
 {
     DockWidget *parent = DockToolbar::dockWidget(dock);
-    auto *inner = new QMainWindow(parent, Qt::Widget);
+    auto *inner = new QMainWindow(parent);
+    // The constructor makes every main window a window of its own; this one
+    // is a plain child of its dock.
+    inner->setWindowFlags(Qt::Widget);
     inner->setContextMenuPolicy(Qt::NoContextMenu);
     parent->setWidget(inner);
     return inner;

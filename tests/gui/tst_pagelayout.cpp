@@ -127,6 +127,7 @@ void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
         QVERIFY2(DockToolbar::dockWidget(i)->widget(), qPrintable(DockViewList::entry(i)->title));
     QVERIFY(views->channelTable() && views->spectrumView() && views->signalEnergyView() && views->timeView());
     QVERIFY(views->glWidget());
+    QVERIFY(!views->featureWindow()->isWindow());
     QCOMPARE(views->timelineSplitter()->count(), 3);
     QCOMPARE(views->zoomToolBar()->parentWidget(), views->timeline());
 
@@ -172,6 +173,8 @@ void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
     QVERIFY(!views->timeView()->isVisible());
     QVERIFY(views->timeWaveformView()->isVisible());
     QVERIFY(views->alignmentToolBar()->isVisible());
+    QVERIFY(views->waveformView()->isVisible());
+    QVERIFY(views->channelTable()->isVisible());
     QTRY_COMPARE(DockToolbar::dockWidget(0)->size(), channelsSize);
     QTRY_COMPARE(DockToolbar::dockWidget(1)->size(), timelineSize);
     for (int i = 0; i < DockViewList::count; ++i)
