@@ -4,6 +4,7 @@
 // tool bar, whose shift limit follows the channel's samples per waveform.
 #include "app/AlignmentToolBar.h"
 #include "app/MainWidgetToolBar.h"
+#include "app/ToolbarWidgetAction.h"
 #include "engine/SpikeProxyModel.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
@@ -20,6 +21,7 @@
 
 #include <QComboBox>
 #include <QSpinBox>
+#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -27,10 +29,9 @@ namespace {
 constexpr int Ch = 1;
 
 template <typename W>
-W *widgetOf(QWidgetAction *action)
+W *widgetOf(const QToolBar &bar, QAction *action)
 {
-    const QList<QWidget *> made = action->createdWidgets();
-    return made.isEmpty() ? nullptr : qobject_cast<W *>(made.last());
+    return qobject_cast<W *>(bar.widgetForAction(action));
 }
 
 QVariant raw(int column)
@@ -64,7 +65,7 @@ private slots:
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
 
-        auto *row = widgetOf<unitSelection>(bar.unitsAction());
+        auto *row = widgetOf<unitSelection>(bar, bar.unitsAction());
         QVERIFY(row);
         QCOMPARE(row->toolTip(), QStringLiteral("Show or Hide Units"));
         QTRY_COMPARE(row->toggles().size(), 3);
@@ -72,10 +73,13 @@ private slots:
         QCOMPARE(two->unit(), 2);
         QTest::mouseMove(two);
         QTest::mouseClick(two, Qt::LeftButton);
-        QCOMPARE(raw(ColUnitsVisible).toStringList().contains(QStringLiteral("2")), false);
-        QVERIFY(raw(ColUnitsVisible).toStringList().contains(QStringLiteral("3")));
+        ChannelConfigModel *m = ChannelConfigModel::instance();
+        const QStringList visible = m->data(m->index(Ch, ColUnitsVisible), Qt::DisplayRole).toStringList();
+        QVERIFY(!visible.contains(QStringLiteral("2")));
+        QVERIFY(visible.contains(QStringLiteral("1")));
+        QVERIFY(visible.contains(QStringLiteral("3")));
 
-        auto *sizes = widgetOf<PointSizeSlider>(bar.pointSizeAction());
+        auto *sizes = widgetOf<PointSizeSlider>(bar, bar.pointSizeAction());
         QVERIFY(sizes);
         const int other = (sizes->currentSelection() + 2) % 4;
         QSignalSpy pointSize(ConfigModel::instance(), &ConfigModel::pointSizeChanged);
@@ -94,10 +98,10 @@ private slots:
         AlignmentToolBar bar;
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        auto *reference = widgetOf<QComboBox>(bar.referenceAction());
-        auto *shift = widgetOf<QSpinBox>(bar.maxShiftAction());
-        auto *mode = widgetOf<ModeSlider>(bar.editModeAction());
-        QVERIFY(reference && shift && mode && widgetOf<unitSelection>(bar.unitsAction()));
+        auto *reference = widgetOf<QComboBox>(bar, bar.referenceAction());
+        auto *shift = widgetOf<QSpinBox>(bar, bar.maxShiftAction());
+        auto *mode = widgetOf<ModeSlider>(bar, bar.editModeAction());
+        QVERIFY(reference && shift && mode && widgetOf<unitSelection>(bar, bar.unitsAction()));
         QCOMPARE(shift->maximum(), 32);
 
         reference->setCurrentIndex(2);
