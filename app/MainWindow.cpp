@@ -40,6 +40,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QtConcurrent>
 
@@ -588,8 +589,12 @@ void MainWindow::slotWizardPageChanged(int channel, WizardPage newPage)
         m_widgetsToolBar->show();
     }
     m_views->showPageViews(newPage);
-    if (old != PageNone)
+    if (old != PageNone) {
         restoreDockSizes();
+        // The docks shown above are laid out in the next turn, which would
+        // share their room anew; the sizes are applied again after it.
+        QTimer::singleShot(0, this, &MainWindow::restoreDockSizes);
+    }
 }
 
 void MainWindow::slotChannelChanged(int channel)
