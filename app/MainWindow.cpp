@@ -3,6 +3,7 @@
 
 #include "app/AboutBox.h"
 #include "app/LoadParametersDialog.h"
+#include "app/MainWidgetToolBar.h"
 #include "app/MergeFilesDialog.h"
 #include "app/PreferencesDialog.h"
 #include "app/SaveMergedFilesDialog.h"
@@ -15,6 +16,7 @@
 #include "app/ToolbarWidgetAction.h"
 #include "app/UpdateSettings.h"
 #include "app/VersionList.h"
+#include "app/ViewDocks.h"
 #include "app/WelcomePage.h"
 #include "app/WindowLayout.h"
 #include "engine/SpikeProxyModel.h"
@@ -23,6 +25,8 @@
 #include "files/InputFileSet.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
+#include "panels/ChannelTableView.h"
+#include "panels/OptionsSlider.h"
 #include "panels/QuarnvaleButton.h"
 #include "panels/RecentFileItem.h"
 
@@ -36,6 +40,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QtConcurrent>
 
@@ -47,8 +52,11 @@ namespace {
 
 const char kPageTexts[3][8] = {"Detect", "Sort", "Publish"};
 
-// Dock-view indices in the order a closing recording empties them.
-constexpr int kDockClearOrder[] = {8, 4, 5, 1, 3, 2, 0, 6, 7, 9};
+// Dock-view indices of the docks whose sizes a page change keeps.
+constexpr int kChannelsDock = 0;
+constexpr int kTimelineDock = 1;
+constexpr int kClusters3DDock = 5;
+constexpr int kFeatureGridDock = 7;
 
 QString windowTitleText()
 {
@@ -87,6 +95,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_dockToolBar->setWindowTitle(QStringLiteral("Docks Toolbar"));
     m_dockToolBar->setObjectName(QStringLiteral("Docks Toolbar"));
     addToolBar(Qt::TopToolBarArea, m_dockToolBar);
+    m_views = new ViewDocks(this);
 
     m_updateReader = new ReadURL(UpdateSettings::versionFileUrl(), this);
     connect(m_updateReader, &ReadURL::finished, this, &MainWindow::slotCheckForUpdatesFinished);
@@ -411,7 +420,8 @@ void MainWindow::changeEvent(QEvent *event)
     if (event->type() != QEvent::WindowStateChange || windowState() != Qt::WindowFullScreen)
         return;
     // Hiding and showing again lays the tool bars out for the new screen size.
-    for (QToolBar *bar : {m_widgetsToolBar, static_cast<QToolBar *>(m_dockToolBar), ui->mainToolBar}) {
+    for (QToolBar *bar :
+         {static_cast<QToolBar *>(m_widgetsToolBar), static_cast<QToolBar *>(m_dockToolBar), ui->mainToolBar}) {
         if (bar && bar->isVisible()) {
             bar->hide();
             bar->show();
@@ -535,17 +545,125 @@ void MainWindow::slotOptionsChange(bool)
 {
 }
 
-// The slots below act on a recording's views, which come with later parts of
-// the window; until then they do nothing.
+void MainWindow::checkCurrentPageButton()
+{
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    const int current = model->value(model->currentChannel(), ColPage).toInt();
+    if (current < 0 || current > 2)
+        return;
+    if (QuarnvaleButton *button = m_pageActions[size_t(current)]->widget())
+        button->setChecked(true);
+}
 
-void MainWindow::slotWizardPageChanged(int, WizardPage) {}
-void MainWindow::slotChannelChanged(int) {}
-void MainWindow::slotSpikesInitialized(int) {}
-void MainWindow::slotChannelStateChanged(int, ChannelState) {}
-void MainWindow::slotSortFeaturesChanged(int) {}
-void MainWindow::slotSignalEnergyTypeChanged(int) {}
-void MainWindow::slotGlEditStateChanged(int, GLWidgetState) {}
-void MainWindow::slotResetLayout() {}
+void MainWindow::saveDockSizes()
+{
+    DockWidget *channels = DockToolbar::dockWidget(kChannelsDock);
+    DockWidget *timeline = DockToolbar::dockWidget(kTimelineDock);
+    m_dockWidths = {channels->width(), timeline->width()};
+    m_dockHeights = {channels->height(), timeline->height()};
+}
+
+void MainWindow::restoreDockSizes()
+{
+    const QList<QDockWidget *> docks{DockToolbar::dockWidget(kChannelsDock), DockToolbar::dockWidget(kTimelineDock)};
+    resizeDocks(docks, m_dockWidths, Qt::Horizontal);
+    resizeDocks(docks, m_dockHeights, Qt::Vertical);
+}
+
+void MainWindow::slotWizardPageChanged(int channel, WizardPage newPage)
+{
+    const int old = m_page;
+    if (newPage == old)
+        return;
+    if (old != PageNone) {
+        saveDockSizes();
+        DockToolbar::showPageDocks(newPage, false);
+        if (newPage == PageSort && old == PageDetect)
+            DockToolbar::raiseDock(kFeatureGridDock);
+    }
+    if (m_optionsPanel)
+        m_optionsPanel->showPage(newPage);
+    m_page = newPage;
+    if (newPage == PageDetect) {
+        if (m_widgetsToolBar)
+            m_widgetsToolBar->hide();
+        slotSignalEnergyTypeChanged(channel);
+    } else if (m_widgetsToolBar) {
+        m_widgetsToolBar->show();
+    }
+    m_views->showPageViews(newPage);
+    if (old != PageNone) {
+        restoreDockSizes();
+        // The docks shown above are laid out in the next turn, which would
+        // share their room anew; the sizes are applied again after it.
+        QTimer::singleShot(0, this, &MainWindow::restoreDockSizes);
+    }
+}
+
+void MainWindow::slotChannelChanged(int channel)
+{
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    const QVector<QVariant> row = model->values(channel, {ColState, ColSdFileInit, ColWaveforms});
+    if (row.size() < 3)
+        return;
+    const int state = row.at(0).toInt();
+    const bool busy = state == StateDetecting || state == StateSorting;
+    for (ToolbarWidgetAction *action : m_pageActions)
+        action->setEnabled(!busy);
+    if (state == StateDetecting)
+        m_pageActions[PageDetect]->setEnabled(true);
+    if (state == StateSorting)
+        m_pageActions[PageSort]->setEnabled(true);
+    const bool ready = row.at(1).toBool() && row.at(2).toULongLong() != 0;
+    if (state == StateDetecting) {
+        m_pageActions[PageSort]->setEnabled(false);
+        m_pageActions[PagePublish]->setEnabled(false);
+    } else if (state != StateSorting) {
+        m_pageActions[PageSort]->setEnabled(ready);
+        m_pageActions[PagePublish]->setEnabled(false);
+    }
+    checkCurrentPageButton();
+    if (m_page == PageDetect)
+        slotSignalEnergyTypeChanged(channel);
+}
+
+void MainWindow::slotSpikesInitialized(int channel)
+{
+    if (channel == ChannelConfigModel::instance()->currentChannel())
+        slotChannelChanged(channel);
+}
+
+void MainWindow::slotChannelStateChanged(int channel, ChannelState)
+{
+    if (channel == ChannelConfigModel::instance()->currentChannel())
+        slotChannelChanged(channel);
+    ui->actionLoad_Parameters->setEnabled(true);
+    ui->actionSave_Parameters->setEnabled(true);
+}
+
+void MainWindow::slotSortFeaturesChanged(int channel)
+{
+    slotChannelChanged(channel);
+}
+
+void MainWindow::slotSignalEnergyTypeChanged(int channel)
+{
+    m_views->followSignalEnergyType(channel, m_page);
+}
+
+void MainWindow::slotGlEditStateChanged(int, GLWidgetState editState)
+{
+    if (editState == GLClusters)
+        DockToolbar::raiseDock(kClusters3DDock);
+}
+
+void MainWindow::slotResetLayout()
+{
+    restoreLayout(QCoreApplication::applicationDirPath());
+    DockToolbar::showPageDocks(m_page, false);
+    if (m_widgetsToolBar)
+        m_widgetsToolBar->setVisible(m_page == PageSort);
+}
 
 // Opening and closing recordings ---------------------------------------------
 
@@ -802,25 +920,46 @@ void MainWindow::slotAboutKIVO()
     AboutBox::exec();
 }
 
-// Seams ------------------------------------------------------------------------
-// The views come with other parts of the window; until they are plugged in
-// here, a recording opens without views.
+// Views -----------------------------------------------------------------------
+// The docks' contents live in ViewDocks; the window keeps the Options panel
+// and the Sort page's tool bar, which are its own.
 
-void MainWindow::buildViews(bool) {}
+void MainWindow::buildViews(bool spikeOnly)
+{
+    m_views->buildChannels();
+    if (!m_optionsPanel) {
+        m_optionsPanel = new OptionsSlider(m_optionsDock);
+        m_optionsDock->setWidget(m_optionsPanel);
+        ui->leftToolBar->setContentsMargins(0, 0, 0, 0);
+    }
+    if (!m_widgetsToolBar) {
+        m_widgetsToolBar = new MainWidgetToolBar(this);
+        m_widgetsToolBar->setWindowTitle(QStringLiteral("Widgets Toolbar"));
+        m_widgetsToolBar->setObjectName(QStringLiteral("Widgets Toolbar"));
+        addToolBar(Qt::TopToolBarArea, m_widgetsToolBar);
+        m_widgetsToolBar->hide();
+        m_widgetsToolBar->setStyleSheet(QStringLiteral("QToolBar { border: 0px; background-color: #FFFFFF}"));
+    }
+    m_views->buildViews(spikeOnly);
+}
 
 void MainWindow::deleteViews()
 {
-    for (int index : kDockClearOrder) {
-        DockWidget *dock = DockToolbar::dockWidget(index);
-        QWidget *content = dock ? dock->widget() : nullptr;
-        DockToolbar::clearDock(index);
-        delete content;
-    }
+    m_views->clear();
 }
 
-void MainWindow::prepareViewsForChannel(int) {}
+void MainWindow::prepareViewsForChannel(int channel)
+{
+    if (ChannelTableView *table = m_views->channelTable())
+        table->initialRow = channel;
+    if (m_widgetsToolBar)
+        m_widgetsToolBar->createActions();
+}
 
-void MainWindow::createGLWidget() {}
+void MainWindow::createGLWidget()
+{
+    m_views->createGLWidget();
+}
 
 bool MainWindow::askConcatenation(QStringList *files, QString *sessionPath, QString *folder)
 {

@@ -22,11 +22,14 @@
 
 class DockToolbar;
 class DockWidget;
+class MainWidgetToolBar;
+class OptionsSlider;
 class QAction;
 class QButtonGroup;
 class QMenu;
 class ReadURL;
 class ToolbarWidgetAction;
+class ViewDocks;
 
 namespace Ui {
 class MainWindow;
@@ -63,6 +66,10 @@ public:
     // The Detect, Sort and Publish buttons' actions.
     const std::array<ToolbarWidgetAction *, 3> &pageActions() const { return m_pageActions; }
     const RecordingFiles &recordingFiles() const { return m_files; }
+    // The contents of the view docks of the open recording.
+    ViewDocks *views() const { return m_views; }
+    OptionsSlider *optionsPanel() const { return m_optionsPanel; }
+    MainWidgetToolBar *widgetsToolBar() const { return m_widgetsToolBar; }
     ReadURL *updateReader() const { return m_updateReader; }
 
     // Whether a version file lists nothing newer than this build; false also
@@ -120,6 +127,12 @@ private:
     // Writes the page to the current channel unless it has that page already;
     // the model announces the change.
     void setCurrentPage(int page);
+    // Checks the page button of the current channel's page.
+    void checkCurrentPageButton();
+    // The Channels and Timeline docks keep their sizes over a page change,
+    // whatever the docks of the new page do.
+    void saveDockSizes();
+    void restoreDockSizes();
     void showNoRecordingState();
     // Asks whether to cancel waiting batch operations; true means the caller
     // must stop and change nothing.
@@ -175,8 +188,9 @@ private:
     Ui::MainWindow *ui;
     DockWidget *m_optionsDock = nullptr;
     QAction *m_optionsAction = nullptr;
-    QWidget *m_optionsPanel = nullptr;
-    QToolBar *m_widgetsToolBar = nullptr;
+    OptionsSlider *m_optionsPanel = nullptr;
+    MainWidgetToolBar *m_widgetsToolBar = nullptr;
+    ViewDocks *m_views = nullptr;
     DockToolbar *m_dockToolBar = nullptr;
     std::array<ToolbarWidgetAction *, 3> m_pageActions{};
     QButtonGroup *m_pageButtonGroup = nullptr;

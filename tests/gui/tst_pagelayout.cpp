@@ -1,0 +1,333 @@
+// The pages of an open recording in the main window: which docks, tool bars,
+// timeline views and option pages each page shows, the page buttons' states,
+// the layout kept over a page change, saved on close and reset, and the docks
+// of a spike-only recording. The window exists once per process, so ctest runs
+// each test function in a process of its own with an empty home folder.
+#include "app/DockToolbar.h"
+#include "app/DockViewList.h"
+#include "app/DockWidget.h"
+#include "app/MainWidgetToolBar.h"
+#include "app/MainWindow.h"
+#include "app/ToolbarWidgetAction.h"
+#include "app/ViewDocks.h"
+#include "app/ZoomToolBar.h"
+#include "files/BatchQ.h"
+#include "model/ChannelConfigModel.h"
+#include "model/ConfigModel.h"
+#include "panels/ChannelTableView.h"
+#include "panels/OptionsDetectFrame.h"
+#include "panels/OptionsSlider.h"
+#include "panels/OptionsSortFrame.h"
+#include "support/ModalAnswers.h"
+#include "support/NevFileWriter.h"
+#include "support/RecordingFixture.h"
+#include "support/Screenshot.h"
+#include "support/SyntheticRecording.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int kLong = 60000; // ms; sanitizer builds import and detect slowly
+
+SyntheticRecording::Options options(int channels)
+{
+    SyntheticRecording::Options o;
+    o.channels = channels;
+    o.samples = 60000;
+    o.spikesPerUnit = 15;
+    return o;
+}
+
+QAction *action(const MainWindow &w, const char *name)
+{
+    return w.findChild<QAction *>(QLatin1String(name));
+}
+
+ChannelConfigModel *model()
+{
+    return ChannelConfigModel::instance();
+}
+
+QVariant cell(int row, int column)
+{
+    return model()->data(model()->index(row, column), Qt::UserRole);
+}
+
+void openAndWait(MainWindow &w, const QString &path)
+{
+    QVERIFY(QMetaObject::invokeMethod(&w, "slotOpenFile", Qt::DirectConnection, Q_ARG(QString, path)));
+    QTRY_VERIFY_WITH_TIMEOUT(action(w, "actionSave")->isEnabled(), kLong);
+    QTRY_VERIFY(w.page() != PageNone);
+}
+
+// The indices of the visible view docks.
+QList<int> visibleDocks()
+{
+    QList<int> shown;
+    for (int i = 0; i < DockViewList::count; ++i)
+        if (DockToolbar::dockWidget(i)->isVisible())
+            shown << i;
+    return shown;
+}
+
+void clickPage(const MainWindow &w, int page)
+{
+    QuarnvaleButton *button = w.pageActions()[size_t(page)]->widget();
+    QVERIFY(button && button->isEnabled());
+    QTest::mouseMove(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void detectCurrent()
+{
+    const int row = model()->currentChannel();
+    QVERIFY(model()->setData(model()->index(row, ColT1), -100, Qt::UserRole));
+    QVERIFY(model()->startBatch(4));
+    QTRY_VERIFY_WITH_TIMEOUT(cell(row, ColDetected).toBool(), kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(!model()->batchQueue().isBusy(), kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(cell(row, ColWaveforms).toULongLong() > 0, kLong);
+}
+
+bool enabled(const MainWindow &w, int page)
+{
+    return w.pageActions()[size_t(page)]->isEnabled();
+}
+
+} // namespace
+
+class TestPageLayout : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pagesShowTheirDocksToolBarsAndOptions();
+    void signalEnergyViewsFollowTheType();
+    void layoutIsSavedOnCloseAndReset();
+    void spikeOnlyRecordingHasItsDocks();
+};
+
+void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
+{
+    QTemporaryDir dir;
+    const QString path = RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(options(2)), nullptr).first();
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    openAndWait(w, path);
+    ViewDocks *views = w.views();
+
+    // Every dock has its content; the 3-D view came with the first channel.
+    for (int i = 0; i < DockViewList::count; ++i)
+        QVERIFY2(DockToolbar::dockWidget(i)->widget(), qPrintable(DockViewList::entry(i)->title));
+    QVERIFY(views->channelTable() && views->spectrumView() && views->signalEnergyView() && views->timeView());
+    QVERIFY(views->glWidget());
+    QVERIFY(!views->featureWindow()->isWindow());
+    QCOMPARE(views->timelineSplitter()->count(), 3);
+    QCOMPARE(views->zoomToolBar()->parentWidget(), views->timeline());
+
+    // Detect: its four docks, no Sort tool bar, the detection options. Before
+    // any detection the channel cannot be sorted and nothing is published.
+    QCOMPARE(w.page(), int(PageDetect));
+    QCOMPARE(visibleDocks(), (QList<int>{0, 1, 2, 3}));
+    QVERIFY(!w.widgetsToolBar()->isVisible());
+    QVERIFY(w.optionsPanel()->detectFrame()->isVisible());
+    QVERIFY(!w.optionsPanel()->sortFrame()->isVisible());
+    QVERIFY(views->timeView()->isVisible());
+    QVERIFY(!views->timeWaveformView()->isVisible());
+    QVERIFY(w.pageActions()[PageDetect]->widget()->isChecked());
+    QVERIFY(enabled(w, PageDetect));
+    QVERIFY(!enabled(w, PageSort));
+    QVERIFY(!enabled(w, PagePublish));
+    GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-detect"));
+
+    // Clicking the page the channel has already writes nothing.
+    QSignalSpy pages(model(), &ChannelConfigModel::wizardPageChanged);
+    clickPage(w, PageDetect);
+    QCOMPARE(pages.count(), 0);
+
+    detectCurrent();
+    QTRY_VERIFY(enabled(w, PageSort));
+    QVERIFY(!enabled(w, PagePublish));
+
+    // Sort: its eight docks with Feature vs Feature in front, the widgets tool
+    // bar with its actions, the sorting options, the time-waveform view alone
+    // in the timeline; Channels and Timeline keep their sizes.
+    const QSize channelsSize = DockToolbar::dockWidget(0)->size();
+    clickPage(w, PageSort);
+    QCOMPARE(pages.count(), 1);
+    QCOMPARE(w.page(), int(PageSort));
+    QCOMPARE(cell(model()->currentChannel(), ColPage).toInt(), int(PageSort));
+    QCOMPARE(visibleDocks(), (QList<int>{0, 1, 4, 5, 6, 7, 8, 9}));
+    QVERIFY(w.widgetsToolBar()->isVisible());
+    QVERIFY(w.widgetsToolBar()->unitsAction());
+    QVERIFY(w.optionsPanel()->sortFrame()->isVisible());
+    QVERIFY(!w.optionsPanel()->detectFrame()->isVisible());
+    QVERIFY(!views->signalEnergyView()->isVisible());
+    QVERIFY(!views->timeView()->isVisible());
+    QVERIFY(views->timeWaveformView()->isVisible());
+    QVERIFY(views->alignmentToolBar()->isVisible());
+    QVERIFY(views->waveformView()->isVisible());
+    QVERIFY(views->channelTable()->isVisible());
+    // Within a pixel: the splitters round the shares.
+    const auto near = [](const QSize &a, const QSize &b) {
+        return qAbs(a.width() - b.width()) <= 2 && qAbs(a.height() - b.height()) <= 2;
+    };
+    QTRY_VERIFY(near(DockToolbar::dockWidget(0)->size(), channelsSize));
+    for (int i = 0; i < DockViewList::count; ++i)
+        QCOMPARE(DockToolbar::dockButton(i)->isChecked(), DockToolbar::dockWidget(i)->isVisible());
+    GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-sort"));
+
+    // Publish: no view dock, neither option page; the tool bars as on Sort.
+    QVERIFY(model()->setData(model()->index(model()->currentChannel(), ColPage), int(PagePublish), Qt::DisplayRole));
+    QTRY_COMPARE(w.page(), int(PagePublish));
+    QCOMPARE(visibleDocks(), QList<int>());
+    QVERIFY(w.widgetsToolBar()->isVisible());
+    QVERIFY(!w.optionsPanel()->sortFrame()->isVisible());
+    QVERIFY(!w.optionsPanel()->detectFrame()->isVisible());
+    QVERIFY(w.pageActions()[PagePublish]->widget()->isChecked() || !enabled(w, PagePublish));
+    GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-publish"));
+
+    // Back to Detect: its docks and its timeline again.
+    clickPage(w, PageDetect);
+    QTRY_COMPARE(w.page(), int(PageDetect));
+    QCOMPARE(visibleDocks(), (QList<int>{0, 1, 2, 3}));
+    QVERIFY(views->timeView()->isVisible());
+    QVERIFY(!views->timeWaveformView()->isVisible());
+    QVERIFY(!w.widgetsToolBar()->isVisible());
+}
+
+void TestPageLayout::signalEnergyViewsFollowTheType()
+{
+    QTemporaryDir dir;
+    const QString path = RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(options(1)), nullptr).first();
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    openAndWait(w, path);
+    ViewDocks *views = w.views();
+    const int row = model()->currentChannel();
+    const auto setType = [row](int type) {
+        QSignalSpy spy(model(), &ChannelConfigModel::signalEnergyTypeChanged);
+        QVERIFY(model()->setData(model()->index(row, ColSe), type, Qt::UserRole));
+        QTRY_VERIFY(spy.count() > 0);
+        QCoreApplication::processEvents();
+    };
+
+    setType(0);
+    QVERIFY(!views->signalEnergyView()->isVisible());
+    QVERIFY(!views->energyHistogramView()->isVisible());
+    setType(1);
+    QVERIFY(views->signalEnergyView()->isVisible());
+    QVERIFY(views->energyHistogramView()->isVisible());
+    QTRY_VERIFY(qAbs(views->signalEnergyView()->height() - views->timeView()->height()) <= 2);
+    GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-detect-signal-energy"));
+    setType(0);
+    QVERIFY(!views->signalEnergyView()->isVisible());
+    QVERIFY(!views->energyHistogramView()->isVisible());
+
+    // On the Sort page a new type keeps both hidden; Detect shows them.
+    detectCurrent();
+    QVERIFY(model()->setData(model()->index(row, ColPage), int(PageSort), Qt::DisplayRole));
+    QTRY_COMPARE(w.page(), int(PageSort));
+    setType(3);
+    QVERIFY(!views->signalEnergyView()->isVisible());
+    QVERIFY(model()->setData(model()->index(row, ColPage), int(PageDetect), Qt::DisplayRole));
+    QTRY_COMPARE(w.page(), int(PageDetect));
+    QVERIFY(views->signalEnergyView()->isVisible());
+    QVERIFY(views->energyHistogramView()->isVisible());
+}
+
+void TestPageLayout::layoutIsSavedOnCloseAndReset()
+{
+    QTemporaryDir dir;
+    const QString path = RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(options(1)), nullptr).first();
+    const QString userLayout = ConfigModel::configurationFolder() + QStringLiteral("/settings.ini");
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    openAndWait(w, path);
+    // The user moves the channel table from the right to the bottom.
+    DockWidget *channels = DockToolbar::dockWidget(0);
+    QCOMPARE(w.dockWidgetArea(channels), Qt::RightDockWidgetArea);
+    w.addDockWidget(Qt::BottomDockWidgetArea, channels);
+    QCOMPARE(w.dockWidgetArea(channels), Qt::BottomDockWidgetArea);
+
+    // Closing writes the layout with every dock shown; opening again reads it.
+    action(w, "actionClose_File")->trigger();
+    QVERIFY(QFileInfo::exists(userLayout));
+    QVERIFY(!QSettings(userLayout, QSettings::IniFormat).value("MainWindow/State").toByteArray().isEmpty());
+    QCOMPARE(w.page(), int(PageNone));
+    QVERIFY(!w.optionsPanel());
+    QVERIFY(!w.widgetsToolBar());
+    QVERIFY(!w.views()->channelTable());
+    for (int i = 0; i < DockViewList::count; ++i)
+        QVERIFY(!DockToolbar::dockWidget(i)->widget());
+
+    GuiTest::ModalAnswers answers;
+    answers.button(QMessageBox::Yes); // continue the session
+    openAndWait(w, path);
+    QCOMPARE(w.dockWidgetArea(channels), Qt::BottomDockWidgetArea);
+    QCOMPARE(visibleDocks(), (QList<int>{0, 1, 2, 3}));
+
+    // Reset Layout: the shipped layout, then the page's docks; a page dock the
+    // user closed comes back, the Sort docks stay hidden.
+    DockToolbar::dockWidget(3)->close();
+    QVERIFY(action(w, "actionReset_Layout")->isEnabled());
+    action(w, "actionReset_Layout")->trigger();
+    QTRY_COMPARE(visibleDocks(), (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(w.dockWidgetArea(channels), Qt::RightDockWidgetArea);
+    QVERIFY(!w.widgetsToolBar()->isVisible());
+}
+
+void TestPageLayout::spikeOnlyRecordingHasItsDocks()
+{
+    QTemporaryDir dir;
+    const SyntheticRecording recording(options(2));
+    const NevFileWriter nev = recording.nev(0);
+    const QStringList paths = RecordingFixture::write(dir.filePath("spikes"), recording, &nev);
+    QVERIFY(QFile::remove(paths.first()));
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    openAndWait(w, paths.last());
+    ViewDocks *views = w.views();
+
+    QVERIFY(!w.pageActions()[PageDetect]->isVisible());
+    QVERIFY(w.pageActions()[PageSort]->isVisible());
+    QVERIFY(w.pageActions()[PagePublish]->isVisible());
+    QVERIFY(!views->spectrumView());
+    QVERIFY(!views->signalEnergyView());
+    QVERIFY(!views->timeView());
+    QVERIFY(!views->timelineSplitter());
+    QVERIFY(!DockToolbar::dockWidget(2)->widget());
+    QVERIFY(views->timeWaveformView());
+    QCOMPARE(views->timeWaveformView()->parentWidget(), views->timeline());
+    QCOMPARE(views->zoomToolBar()->parentWidget(), views->timeline());
+    QCOMPARE(views->scrollRangeToolBar()->parentWidget(), views->timeline());
+    for (int i : {3, 4, 5, 6, 7, 8, 9})
+        QVERIFY2(DockToolbar::dockWidget(i)->widget(), qPrintable(DockViewList::entry(i)->title));
+    QCOMPARE(w.page(), int(PageSort));
+    QCOMPARE(visibleDocks(), (QList<int>{0, 1, 4, 5, 6, 7, 8, 9}));
+    GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-spike-only"));
+}
+
+int main(int argc, char *argv[])
+{
+    // Each process gets an empty home, so the configuration folder starts empty.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit() + "/.config");
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quarnvale Instruments"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kivo Workbench"));
+    TestPageLayout test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_pagelayout.moc"
