@@ -3,13 +3,28 @@
 #include "app/AlignmentToolBar.h"
 #include "app/DockToolbar.h"
 #include "app/DockWidget.h"
+#include "app/Feature2DToolBar.h"
+#include "app/Feature3DToolBar.h"
+#include "app/ToolbarWidgetAction.h"
 #include "app/ZoomToolBar.h"
 #include "model/ChannelConfigModel.h"
 #include "panels/ChannelTableView.h"
+#include "panels/UnitsSplitter.h"
+#include "views/Correlograms.h"
+#include "views/EnergyGraphicsView.h"
+#include "views/FFTGraphicsView.h"
+#include "views/FeatureGraphicsView.h"
+#include "views/FeatureVSFeature.h"
+#include "views/GLWidget.h"
+#include "views/PeakHeightsGraphicsView.h"
+#include "views/ScrollRangeToolBar.h"
+#include "views/SignalEnergyGraphicsView.h"
+#include "views/TimeGraphicsView.h"
+#include "views/TimeWaveformGraphicsView.h"
+#include "views/WaveformGraphicsView.h"
 
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QSplitter>
@@ -20,36 +35,11 @@ namespace {
 
 // Dock indices of the dock-view list.
 enum Dock { Channels, Timeline, Spectrum, Histograms, Clusters2D, Clusters3D, Units, FeatureVsFeature, Waveforms,
-            Correlograms };
+            CrossCorrelograms };
 
 // Dock contents in the order a closing recording empties them.
 constexpr int kClearOrder[] = {Waveforms, Clusters2D, Clusters3D, Timeline, Histograms, Spectrum, Channels, Units,
-                               FeatureVsFeature, Correlograms};
-
-const char kPlaceholderProperty[] = "viewPlaceholder";
-
-// A black "No data" pane standing in for a plot view that is not part of this
-// build; its object name is the class of the view it stands for.
-QWidget *placeholder(QWidget *parent, const char *viewClass)
-{
-    auto *label = new QLabel(QObject::tr("No data"), parent);
-    label->setObjectName(QLatin1String(viewClass));
-    label->setProperty(kPlaceholderProperty, true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAutoFillBackground(true);
-    label->setStyleSheet(QStringLiteral("QLabel { background-color: black; color: #009FE3; }"));
-    label->setMinimumSize(40, 30);
-    return label;
-}
-
-QToolBar *placeholderToolBar(QWidget *parent, const char *toolBarClass)
-{
-    auto *bar = new QToolBar(parent);
-    bar->setObjectName(QLatin1String(toolBarClass));
-    bar->setProperty(kPlaceholderProperty, true);
-    bar->setMinimumHeight(24);
-    return bar;
-}
+                               FeatureVsFeature, CrossCorrelograms};
 
 } // namespace
 
@@ -57,11 +47,6 @@ ViewDocks::ViewDocks(QMainWindow *window)
     : QObject(window)
     , m_window(window)
 {
-}
-
-bool ViewDocks::isPlaceholder(const QWidget *widget)
-{
-    return widget && widget->property(kPlaceholderProperty).toBool();
 }
 
 QMainWindow *ViewDocks::innerWindow(int dock)
@@ -137,7 +122,7 @@ void ViewDocks::buildViews(bool spikeOnly)
         dock->setWidget(m_featureGrid);
     }
     if (!m_correlograms) {
-        DockWidget *dock = DockToolbar::dockWidget(Correlograms);
+        DockWidget *dock = DockToolbar::dockWidget(CrossCorrelograms);
         m_correlograms = makeCorrelograms(dock);
         dock->setWidget(m_correlograms);
     }
@@ -268,9 +253,9 @@ void ViewDocks::showPageViews(int page)
             m_signalEnergyView->hide();
             m_timeView->hide();
         }
-        // The time-waveform view shows itself when its data arrives; a
-        // stand-in receives none and is shown at once.
-        if (isPlaceholder(m_timeWaveformView))
+        // The Sort and Publish pages' timeline is the spikes along time; the
+        // view may have been hidden when its data arrived on the Detect page.
+        if (m_timeWaveformView)
             m_timeWaveformView->show();
     }
     shareTimeline();
@@ -310,77 +295,78 @@ void ViewDocks::shareTimeline()
 
 QToolBar *ViewDocks::makeScrollRangeToolBar(QWidget *parent)
 {
-    return placeholderToolBar(parent, "ScrollRangeToolBar");
+    return new ScrollRangeToolBar(parent);
 }
 
 QWidget *ViewDocks::makeSignalEnergyView(QWidget *parent)
 {
-    return placeholder(parent, "SignalEnergyGraphicsView");
+    return new SignalEnergyGraphicsView(parent);
 }
 
 QWidget *ViewDocks::makeTimeView(QWidget *parent)
 {
-    return placeholder(parent, "TimeGraphicsView");
+    return new TimeGraphicsView(parent);
 }
 
 QWidget *ViewDocks::makeTimeWaveformView(QWidget *parent)
 {
-    return placeholder(parent, "TimeWaveformGraphicsView");
+    return new TimeWaveformGraphicsView(parent);
 }
 
 QWidget *ViewDocks::makeSpectrumView(QWidget *parent)
 {
-    return placeholder(parent, "FFTGraphicsView");
+    return new FFTGraphicsView(parent);
 }
 
 QWidget *ViewDocks::makePeakHeightsView(QWidget *parent)
 {
-    return placeholder(parent, "PeakHeightsGraphicsView");
+    return new PeakHeightsGraphicsView(parent);
 }
 
 QWidget *ViewDocks::makeEnergyHistogramView(QWidget *parent)
 {
-    return placeholder(parent, "EnergyGraphicsView");
+    return new EnergyGraphicsView(parent);
 }
 
 QToolBar *ViewDocks::makeFeature2DToolBar(QWidget *parent)
 {
-    return placeholderToolBar(parent, "Feature2DToolBar");
+    return new Feature2DToolBar(parent);
 }
 
 QWidget *ViewDocks::makeFeatureView(QWidget *parent)
 {
-    return placeholder(parent, "FeatureGraphicsView");
+    return new FeatureGraphicsView(FeaturePca1, FeaturePca1 + 1, parent, false);
 }
 
 QToolBar *ViewDocks::makeFeature3DToolBar(QWidget *parent)
 {
-    return placeholderToolBar(parent, "Feature3DToolBar");
+    return new Feature3DToolBar(parent);
 }
 
 QWidget *ViewDocks::makeGLWidget(QWidget *parent)
 {
-    // The reset action of the 3-D tool bar goes to the view's
-    // slotResetRotation() here, once both exist.
-    return placeholder(parent, "GLWidget");
+    auto *view = new GLWidget(parent);
+    if (auto *toolBar = qobject_cast<Feature3DToolBar *>(m_clusterToolBar.data()))
+        connect(toolBar->resetAction(), &ToolbarWidgetAction::pressed, view, &GLWidget::slotResetRotation);
+    return view;
 }
 
 QWidget *ViewDocks::makeUnitsSplitter(QWidget *parent)
 {
-    return placeholder(parent, "UnitsSplitter");
+    return new UnitsSplitter(parent);
 }
 
 QWidget *ViewDocks::makeFeatureGrid(QWidget *parent)
 {
-    return placeholder(parent, "FeatureVSFeature");
+    return new FeatureVSFeature(parent);
 }
 
 QWidget *ViewDocks::makeWaveformView(QWidget *parent)
 {
-    return placeholder(parent, "WaveformGraphicsView");
+    return new WaveformGraphicsView(parent);
 }
 
 QWidget *ViewDocks::makeCorrelograms(QWidget *parent)
 {
-    return placeholder(parent, "Correlograms");
+    return new Correlograms(parent);
 }

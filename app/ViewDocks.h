@@ -5,11 +5,8 @@
 // the timeline's views and the energy histogram.
 //
 // Every content is made only when missing and lives until clear(), which
-// empties the docks and deletes what they held. A plot view that another part
-// of the window provides is made in exactly one place, the make... function
-// named after its dock; until then a "No data" stand-in fills its place, so
-// the window reads as complete. The stand-ins carry the dynamic property
-// "viewPlaceholder". GUI thread only.
+// empties the docks and deletes what they held. Each plot view is made in
+// exactly one place, the make... function named after it. GUI thread only.
 #pragma once
 
 #include "app/AlignmentToolBar.h"
@@ -68,8 +65,6 @@ public:
     AlignmentToolBar *alignmentToolBar() const { return m_alignmentToolBar; }
     QWidget *waveformView() const { return m_waveformView; }
     QWidget *correlograms() const { return m_correlograms; }
-
-    static bool isPlaceholder(const QWidget *widget);
 
 private:
     QMainWindow *innerWindow(int dock);
