@@ -1,7 +1,6 @@
 // The About box: the program's version text, the maker's notice and the notices
 // of the libraries the program is built on. Modal, without parent.
-#ifndef KIVO_APP_ABOUTBOX_H
-#define KIVO_APP_ABOUTBOX_H
+#pragma once
 
 class QString;
 
@@ -12,5 +11,3 @@ QString text();
 void exec();
 
 } // namespace AboutBox
-
-#endif

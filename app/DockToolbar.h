@@ -5,8 +5,7 @@
 // the program has exactly one dock tool bar. Indices outside 0-9 are ignored.
 // Showing a page's docks, hiding them and adjusting the main window's popup
 // menu also set the buttons' visibility and checked state to match.
-#ifndef KIVO_APP_DOCKTOOLBAR_H
-#define KIVO_APP_DOCKTOOLBAR_H
+#pragma once
 
 #include <QToolBar>
 
@@ -38,5 +37,3 @@ public:
     // the others, hiding those docks and their buttons.
     static void adjustPopupMenu(QMenu *menu, int page);
 };
-
-#endif

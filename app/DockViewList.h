@@ -2,8 +2,7 @@
 // window names them, with the area each is first added to and the pages that
 // show it. The list is static and exists once per process; the dock tool bar
 // fills in each entry's dock and tool-bar action when it builds them.
-#ifndef KIVO_APP_DOCKVIEWLIST_H
-#define KIVO_APP_DOCKVIEWLIST_H
+#pragma once
 
 #include "app/DockWidget.h"
 
@@ -38,5 +37,3 @@ public:
     // for any other page (Publish, and 3 while no recording is open).
     static quint8 pageBit(int page);
 };
-
-#endif

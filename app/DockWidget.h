@@ -3,8 +3,7 @@
 //
 // Shows and hides that the window system causes (minimising the main window)
 // are not reported: the dock keeps its place in the page meanwhile.
-#ifndef KIVO_APP_DOCKWIDGET_H
-#define KIVO_APP_DOCKWIDGET_H
+#pragma once
 
 #include <QDockWidget>
 
@@ -40,5 +39,3 @@ protected:
 private:
     DockWidgetTitleBar *m_titleBar;
 };
-
-#endif

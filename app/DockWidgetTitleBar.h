@@ -3,8 +3,7 @@
 //
 // It only signals: dock() on the dock button or a double click anywhere on
 // it; the dock decides what floating or docking means.
-#ifndef KIVO_APP_DOCKWIDGETTITLEBAR_H
-#define KIVO_APP_DOCKWIDGETTITLEBAR_H
+#pragma once
 
 #include <QPointer>
 #include <QWidget>
@@ -43,5 +42,3 @@ private:
     QToolButton *m_dockButton;
     QToolButton *m_closeButton;
 };
-
-#endif

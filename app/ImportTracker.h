@@ -8,8 +8,7 @@
 // import task before it closes a recording, so a closed recording's signals
 // always come before the next recording's first-channel signal; counting the
 // ones still due at each close is therefore enough. Plain value, GUI thread.
-#ifndef KIVO_APP_IMPORTTRACKER_H
-#define KIVO_APP_IMPORTTRACKER_H
+#pragma once
 
 class ImportTracker
 {
@@ -32,5 +31,3 @@ private:
     bool m_awaitImported = false;
     bool m_done = false;
 };
-
-#endif

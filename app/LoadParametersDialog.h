@@ -8,8 +8,7 @@
 // is walked only over existing channels, so its list never grows past the
 // recording whatever its bounds. A range that names no existing channel
 // loads nothing (selection 2), rather than falling back to every channel.
-#ifndef KIVO_APP_LOADPARAMETERSDIALOG_H
-#define KIVO_APP_LOADPARAMETERSDIALOG_H
+#pragma once
 
 #include <QDialog>
 #include <QList>
@@ -48,5 +47,3 @@ public slots:
 private:
     Ui::LoadParametersDialog *ui;
 };
-
-#endif

@@ -6,8 +6,7 @@
 // channel model, both dispatchers, preferences), so they are all created on
 // the GUI thread, in a fixed order. Everything here runs on the GUI thread;
 // the model's signals from other threads arrive queued.
-#ifndef KIVO_APP_MAINWINDOW_H
-#define KIVO_APP_MAINWINDOW_H
+#pragma once
 
 #include "app/ImportTracker.h"
 #include "app/RecordingFiles.h"
@@ -210,5 +209,3 @@ private:
     // first-channel signal before the recording may be closed.
     QFuture<bool> m_importTask;
 };
-
-#endif

@@ -8,8 +8,7 @@
 // unless the user agrees to replace it. The files must share one suffix
 // (compared exactly); with no file at all the dialog ends as rejected. A
 // rejection leaves files and sessionPath empty.
-#ifndef KIVO_APP_MERGEFILESDIALOG_H
-#define KIVO_APP_MERGEFILESDIALOG_H
+#pragma once
 
 #include <QDialog>
 #include <QString>
@@ -51,5 +50,3 @@ public slots:
 private:
     Ui::MergeFilesDialog *ui;
 };
-
-#endif

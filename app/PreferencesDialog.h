@@ -6,8 +6,7 @@
 // nothing reaches the model before Ok, and Ok writes all six values, changed
 // or not. The caller sets continuousDataAvailable before exec(); without
 // continuous data the samples limit is hidden but still written back.
-#ifndef KIVO_APP_PREFERENCESDIALOG_H
-#define KIVO_APP_PREFERENCESDIALOG_H
+#pragma once
 
 #include <QDialog>
 
@@ -39,5 +38,3 @@ private:
     Ui::PreferencesDialog *ui;
     QDataWidgetMapper *m_mapper;
 };
-
-#endif

@@ -8,8 +8,7 @@
 // the error. Starting again abandons the running request: its reply is
 // dropped without a finished(), so each start gives at most one finished().
 // GUI thread only; replies arrive through the event loop.
-#ifndef KIVO_APP_READURL_H
-#define KIVO_APP_READURL_H
+#pragma once
 
 #include <QByteArray>
 #include <QObject>
@@ -66,5 +65,3 @@ private:
     bool m_tooLarge = false;
     int m_timeoutMs = defaultTimeoutMs;
 };
-
-#endif

@@ -4,8 +4,7 @@
 // path, shortened from the left to 100 characters and HTML-escaped.
 //
 // Style sheets select the label by its class name "RecentLabel".
-#ifndef KIVO_APP_RECENTLABEL_H
-#define KIVO_APP_RECENTLABEL_H
+#pragma once
 
 #include <QLabel>
 
@@ -26,5 +25,3 @@ public:
 private:
     QString m_path;
 };
-
-#endif

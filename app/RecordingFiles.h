@@ -7,8 +7,7 @@
 // The steps that can fail show their own modal box (without parent, except the
 // question whether to continue an editing session) and return false or an empty
 // list; the caller only stops. GUI thread.
-#ifndef KIVO_APP_RECORDINGFILES_H
-#define KIVO_APP_RECORDINGFILES_H
+#pragma once
 
 #include <QString>
 #include <QStringList>
@@ -70,5 +69,3 @@ struct RecordingFiles
     // whole); any other path is left alone. False for an empty path.
     static bool writeSessionFile(const QStringList &files, const QString &path);
 };
-
-#endif

@@ -8,8 +8,7 @@
 // block the table's signals meanwhile, so that only the user's own edits
 // reach slotUpdateExtensionsForCell(). Ok accepts only when no output file
 // exists already or the user agrees to replace those that do.
-#ifndef KIVO_APP_SAVEMERGEDFILESDIALOG_H
-#define KIVO_APP_SAVEMERGEDFILESDIALOG_H
+#pragma once
 
 #include <QDialog>
 #include <QString>
@@ -54,5 +53,3 @@ private:
 
     Ui::SaveMergedFilesDialog *ui;
 };
-
-#endif

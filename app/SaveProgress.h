@@ -5,8 +5,7 @@
 // The dialog is a modeless child of the window; its Cancel cancels the save
 // through the file service, and it goes when the job has ended. Errors of the
 // job reach the window as the file service's error(-1, text). GUI thread.
-#ifndef KIVO_APP_SAVEPROGRESS_H
-#define KIVO_APP_SAVEPROGRESS_H
+#pragma once
 
 #include <QStringList>
 
@@ -20,5 +19,3 @@ namespace SaveProgress {
 QProgressDialog *start(QWidget *window, const QStringList &outputs);
 
 } // namespace SaveProgress
-
-#endif

@@ -5,8 +5,7 @@
 //
 // The name rules and the checks are plain functions; confirm() shows the boxes
 // (modal, without parent). GUI thread.
-#ifndef KIVO_APP_SAVETARGETS_H
-#define KIVO_APP_SAVETARGETS_H
+#pragma once
 
 #include <QString>
 #include <QStringList>
@@ -32,5 +31,3 @@ QStringList existing(const QStringList &outputs);
 bool confirm(const QStringList &outputs, const QStringList &sources, bool askReplace = true);
 
 } // namespace SaveTargets
-
-#endif

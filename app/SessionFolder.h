@@ -6,8 +6,7 @@
 // there (FileInterface::isSessionFileName) are ever removed, and the folder only
 // when nothing else is left in it. GUI thread; failures are reported through the
 // return values, never as boxes.
-#ifndef KIVO_APP_SESSIONFOLDER_H
-#define KIVO_APP_SESSIONFOLDER_H
+#pragma once
 
 #include <QString>
 
@@ -31,5 +30,3 @@ bool removeProgramFiles(const QString &folder, const QString &keep = QString());
 QString setAsideSession(const QString &folder);
 
 } // namespace SessionFolder
-
-#endif

@@ -5,8 +5,7 @@
 //
 // The action remembers only the last button it built: the setters reach that
 // one. Set the icon file before adding the action anywhere.
-#ifndef KIVO_APP_TOOLBARWIDGETACTION_H
-#define KIVO_APP_TOOLBARWIDGETACTION_H
+#pragma once
 
 #include "panels/QuarnvaleButton.h"
 
@@ -46,5 +45,3 @@ private:
     // does not always hear of; the guarded pointer then turns null.
     QPointer<QuarnvaleButton> m_widget;
 };
-
-#endif

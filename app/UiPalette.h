@@ -8,8 +8,7 @@
 //
 // The four accent constants share one value but stay separate, one per family
 // of users, so that one family can change its accent without the others.
-#ifndef KIVO_APP_UIPALETTE_H
-#define KIVO_APP_UIPALETTE_H
+#pragma once
 
 #include <QColor>
 #include <QString>
@@ -63,5 +62,3 @@ extern const QString imageSuffix;
 QString dockIconPath(const QString &iconName);
 
 } // namespace UiPalette
-
-#endif

@@ -3,8 +3,7 @@
 // exists. Both are keys of the user's "/settings.ini" in the configuration
 // folder, read at each check, so that a changed server takes effect without
 // a restart; without the keys the build's defaults hold.
-#ifndef KIVO_APP_UPDATESETTINGS_H
-#define KIVO_APP_UPDATESETTINGS_H
+#pragma once
 
 #include <QString>
 
@@ -18,5 +17,3 @@ struct UpdateSettings
     static QString versionFileUrl();
     static QString downloadPage();
 };
-
-#endif

@@ -6,8 +6,7 @@
 // other entries are ignored. A text that does not begin with "VER " or holds
 // no entry that counts is not a version file at all: the server or something
 // between it and us answered with something else.
-#ifndef KIVO_APP_VERSIONLIST_H
-#define KIVO_APP_VERSIONLIST_H
+#pragma once
 
 #include <QString>
 
@@ -21,5 +20,3 @@ struct VersionList
 
     static Result check(const QString &text);
 };
-
-#endif

@@ -2,8 +2,7 @@
 // "Welcome!" caption, links to open files (alone or concatenated) and one link
 // per recent file. The page only turns link clicks into signals; the main
 // window receives them queued, so the opening runs after the click returns.
-#ifndef KIVO_APP_WELCOMEPAGE_H
-#define KIVO_APP_WELCOMEPAGE_H
+#pragma once
 
 #include <QList>
 #include <QWidget>
@@ -44,5 +43,3 @@ private:
     Ui::WelcomePage *ui;
     QList<RecentLabel *> m_recentLabels;
 };
-
-#endif

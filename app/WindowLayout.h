@@ -3,8 +3,7 @@
 // The user's copy lives in the configuration folder; a default copy ships
 // beside the program and is read only. Missing or unreadable values restore
 // nothing; a file that cannot be written is not reported.
-#ifndef KIVO_APP_WINDOWLAYOUT_H
-#define KIVO_APP_WINDOWLAYOUT_H
+#pragma once
 
 #include <QString>
 
@@ -24,5 +23,3 @@ void restore(QMainWindow *window, const QString &folder);
 void save(QMainWindow *window, const QString &folder);
 
 } // namespace WindowLayout
-
-#endif

@@ -2,8 +2,7 @@
 // that zoom in and out vertically and horizontally and fit the scene in view.
 // Each click emits zoomChanged once; the tool bar itself never emits the
 // scroll steps 4 and 5, whose slots serve other senders.
-#ifndef KIVO_APP_ZOOMTOOLBAR_H
-#define KIVO_APP_ZOOMTOOLBAR_H
+#pragma once
 
 #include "views/ZoomType.h"
 
@@ -38,5 +37,3 @@ private:
     QVBoxLayout *m_layout;
     int m_buttonSize;  // pixels, square
 };
-
-#endif

@@ -5,8 +5,7 @@
 // horizontal double arrow (zoom in and out horizontally), 6 vertical double
 // arrow inset on all sides (fit in view); any other type paints no arrow.
 // The shapes scale with the button; the tool bars keep the buttons square.
-#ifndef KIVO_PANELS_ARROWBUTTON_H
-#define KIVO_PANELS_ARROWBUTTON_H
+#pragma once
 
 #include <QColor>
 #include <QPainterPath>
@@ -33,5 +32,3 @@ private:
     QColor m_hoverTopColor;
     QColor m_hoverBottomColor;
 };
-
-#endif

@@ -6,8 +6,7 @@
 // button that is not repainted keeps its last look when the cursor leaves.
 // A button that is not checkable never shows the checked colours; after
 // useCheckedColors() it shows the accent look in every state.
-#ifndef KIVO_PANELS_QUARNVALEBUTTON_H
-#define KIVO_PANELS_QUARNVALEBUTTON_H
+#pragma once
 
 #include <QColor>
 #include <QImage>
@@ -47,5 +46,3 @@ private:
     int m_reservedWidth = 0;  // 0: the hint keeps the current width
     int m_reservedHeight = 22;
 };
-
-#endif

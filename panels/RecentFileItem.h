@@ -1,7 +1,6 @@
 // An entry of the recent-files menu. Its text is the full path of a recording,
 // and triggering it emits triggered(QString) with the text it has at that moment.
-#ifndef KIVO_PANELS_RECENTFILEITEM_H
-#define KIVO_PANELS_RECENTFILEITEM_H
+#pragma once
 
 #include <QAction>
 
@@ -19,5 +18,3 @@ signals:
 public slots:
     void slotTriggered(bool checked);
 };
-
-#endif
