@@ -12,6 +12,7 @@
 #include "model/ConfigModel.h"
 #include "panels/RecentFileItem.h"
 #include "app/RecentLabel.h"
+#include "tests/gui/support/WindowTestMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -386,17 +387,6 @@ void TestMainWindow::popupMenuFollowsPage()
     }
 }
 
-int main(int argc, char *argv[])
-{
-    // Each process gets an empty home, so the configuration folder starts empty.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit() + "/.config");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quarnvale Instruments"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kivo Workbench"));
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+KIVO_WINDOW_TEST_MAIN(TestMainWindow)
 
 #include "tst_mainwindow.moc"

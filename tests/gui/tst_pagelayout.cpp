@@ -23,6 +23,7 @@
 #include "support/RecordingFixture.h"
 #include "support/Screenshot.h"
 #include "support/SyntheticRecording.h"
+#include "tests/gui/support/WindowTestMain.h"
 
 #include <QApplication>
 #include <QFile>
@@ -317,17 +318,6 @@ void TestPageLayout::spikeOnlyRecordingHasItsDocks()
     GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-spike-only"));
 }
 
-int main(int argc, char *argv[])
-{
-    // Each process gets an empty home, so the configuration folder starts empty.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit() + "/.config");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quarnvale Instruments"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kivo Workbench"));
-    TestPageLayout test;
-    return QTest::qExec(&test, argc, argv);
-}
+KIVO_WINDOW_TEST_MAIN(TestPageLayout)
 
 #include "tst_pagelayout.moc"

@@ -18,6 +18,7 @@
 #include "support/RecordingFixture.h"
 #include "support/Screenshot.h"
 #include "support/SyntheticRecording.h"
+#include "tests/gui/support/WindowTestMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -555,17 +556,6 @@ void TestRecordingRoad::lateImportSignalsAreIgnored()
     QCOMPARE(answers.titles(), QStringList{"Editing Session Started"});
 }
 
-int main(int argc, char *argv[])
-{
-    // Each process gets an empty home, so the configuration folder starts empty.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit() + "/.config");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quarnvale Instruments"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kivo Workbench"));
-    TestRecordingRoad test;
-    return QTest::qExec(&test, argc, argv);
-}
+KIVO_WINDOW_TEST_MAIN(TestRecordingRoad)
 
 #include "tst_recordingroad.moc"

@@ -10,6 +10,7 @@
 #include "model/ConfigModel.h"
 #include "tests/gui/support/LocalHttpServer.h"
 #include "tests/gui/support/ModalBoxAnswer.h"
+#include "tests/gui/support/WindowTestMain.h"
 
 #include <QAction>
 #include <QSettings>
@@ -181,17 +182,6 @@ void TestUpdateCheck::hungStartUpCheckLeavesMenuCheckItsBox()
     QVERIFY(!w.isUpdateCheckSilent());
 }
 
-int main(int argc, char *argv[])
-{
-    // Each process gets an empty home, so the configuration folder starts empty.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit() + "/.config");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quarnvale Instruments"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kivo Workbench"));
-    TestUpdateCheck test;
-    return QTest::qExec(&test, argc, argv);
-}
+KIVO_WINDOW_TEST_MAIN(TestUpdateCheck)
 
 #include "tst_updatecheck.moc"
