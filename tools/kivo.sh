@@ -47,8 +47,8 @@ configure_and_build() {
 
 run_tests() {
     local dir=$1
-    # Each test gets a display of its own; the 3-D view needs GLX, which Xvfb
-    # offers through Mesa's software renderer.
+    # The tests share one display (the widget tests take turns on it); the
+    # 3-D view needs GLX, which Xvfb offers through Mesa's software renderer.
     export QT_QPA_PLATFORM=xcb
     export LIBGL_ALWAYS_SOFTWARE=1
     cd "$dir"

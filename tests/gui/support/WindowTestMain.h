@@ -1,8 +1,12 @@
 // The main function of a test of the whole main window: each process gets an
 // empty home folder, so the configuration folder starts empty, and the
 // organisation and application names the window's settings are filed under.
+// The window makes the 3-D view, so Mesa's driver stays loaded for
+// LeakSanitizer (see GLDriverLibraries).
 // Use KIVO_WINDOW_TEST_MAIN(TestClass) in place of QTEST_MAIN.
 #pragma once
+
+#include "tests/gui/support/GLDriverLibraries.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -15,6 +19,7 @@
         qputenv("HOME", home.path().toLocal8Bit());                                                          \
         qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit() + "/.config");                                  \
         QApplication app(argc, argv);                                                                        \
+        GLDriverLibraries::keepLoaded();                                                                     \
         QCoreApplication::setOrganizationName(QStringLiteral("Quarnvale Instruments"));                      \
         QCoreApplication::setApplicationName(QStringLiteral("Kivo Workbench"));                              \
         TestObject test;                                                                                     \
