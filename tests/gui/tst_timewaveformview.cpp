@@ -59,7 +59,8 @@ private:
     QPoint pixel(double x, double y) const { return m_view->mapFromScene(QPointF(x, y)); }
     void click(double x, double y, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void setUpChannel(quint32 rate);
-    // QTest::mouseMove carries no modifiers.
+    // A move sent straight to the viewport: QTest::mouseMove carries no
+    // modifiers and goes through the window system, which may deliver it late.
     void dragTo(double x, double y, Qt::KeyboardModifiers modifiers);
 
     TimeWaveformGraphicsView *m_view = nullptr;
@@ -184,7 +185,7 @@ void TestTimeWaveformView::clickOnHiddenUnitClears()
     // The rubber band skips it too.
     QTest::mouseMove(m_view->viewport(), pixel(1500, -430));
     QTest::mousePress(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, pixel(1500, -430));
-    QTest::mouseMove(m_view->viewport(), pixel(4500, 430));
+    dragTo(4500, 430, Qt::NoModifier);
     QCOMPARE(features()->selectedSpikes(), (QVector<int>{1, 3}));
     QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, pixel(4500, 430));
 }
@@ -198,10 +199,10 @@ void TestTimeWaveformView::rubberBandReplacesTheSelection()
     QTest::mouseMove(m_view->viewport(), pixel(1500, -350));
     QTest::mousePress(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, pixel(1500, -350));
     QCOMPARE(features()->selectedSpikes(), QVector<int>());
-    QTest::mouseMove(m_view->viewport(), pixel(4500, -200));
+    dragTo(4500, -200, Qt::NoModifier);
     QCOMPARE(features()->selectedSpikes(), QVector<int>{3});
     // Grown down across the zero line it meets all three.
-    QTest::mouseMove(m_view->viewport(), pixel(4500, 50));
+    dragTo(4500, 50, Qt::NoModifier);
     QCOMPARE(features()->selectedSpikes(), (QVector<int>{1, 2, 3}));
     QCOMPARE(events.count(), 0);
     QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, pixel(4500, 50));
