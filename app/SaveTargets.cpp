@@ -1,25 +1,10 @@
 #include "app/SaveTargets.h"
 
-#include <QDir>
+#include "files/ResolvedPath.h"
+
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QObject>
-
-namespace {
-
-// The path with its folder resolved; a file that does not exist yet keeps its
-// name under its resolved folder.
-QString resolved(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    const QString folder = info.absoluteDir().canonicalPath();
-    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + QLatin1Char('/') + info.fileName();
-}
-
-} // namespace
 
 QString SaveTargets::filter()
 {
@@ -46,10 +31,10 @@ QStringList SaveTargets::sourcesAmong(const QStringList &outputs, const QStringL
 {
     QStringList resolvedSources;
     for (const QString &source : sources)
-        resolvedSources << resolved(source);
+        resolvedSources << resolvedPath(source);
     QStringList found;
     for (const QString &output : outputs)
-        if (resolvedSources.contains(resolved(output)))
+        if (resolvedSources.contains(resolvedPath(output)))
             found << output;
     return found;
 }

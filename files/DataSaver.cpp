@@ -4,6 +4,7 @@
 #include "files/FileInterface.h"
 #include "files/OutputFile.h"
 #include "files/OutputFileSet.h"
+#include "files/ResolvedPath.h"
 #include "files/SdFile.h"
 #include "model/ChannelConfigModel.h"
 #include "model/RootData.h"
@@ -15,17 +16,6 @@
 namespace {
 
 const QString kWriteError = QStringLiteral("Unable to write data to output file(s)");
-
-// The path as the file system resolves it, also for a file that does not exist yet.
-QString resolved(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    const QString folder = info.absoluteDir().canonicalPath();
-    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + QLatin1Char('/') + info.fileName();
-}
 
 } // namespace
 
@@ -50,10 +40,10 @@ bool DataSaver::refusedTarget()
     QStringList recordings;
     const QStringList opened = files->inputFileSet().continuousFileNames() + files->inputFileSet().spikeFileNames();
     for (const QString &name : opened)
-        recordings << resolved(name);
-    const QString session = files->sessionFolder().isEmpty() ? QString() : resolved(files->sessionFolder());
+        recordings << resolvedPath(name);
+    const QString session = files->sessionFolder().isEmpty() ? QString() : resolvedPath(files->sessionFolder());
     for (const FileRange &range : m_fileSet->ranges()) {
-        const QString target = resolved(range.name);
+        const QString target = resolvedPath(range.name);
         if (recordings.contains(target)) {
             fail(QStringLiteral("The output file %1 is one of the opened recordings.").arg(range.name));
             return true;
