@@ -1,5 +1,6 @@
 #include "engine/SpikeProxyModel.h"
 
+#include "engine/DispatcherThread.h"
 #include "engine/SpikeScan.h"
 #include "engine/SpikeSlice.h"
 #include "model/ChannelColumn.h"
@@ -8,7 +9,6 @@
 #include "model/UnitSet.h"
 #include "model/WfFeaturesVec.h"
 
-#include <QThread>
 #include <QThreadPool>
 
 std::atomic<SpikeFileAccess *> SpikeProxyModel::s_files{nullptr};
@@ -17,10 +17,7 @@ SpikeProxyModel *SpikeProxyModel::instance()
 {
     static SpikeProxyModel *dispatcher = [] {
         auto *d = new SpikeProxyModel;
-        auto *thread = new QThread;
-        d->moveToThread(thread);
-        thread->setObjectName(QStringLiteral("SpikePM"));
-        thread->start(QThread::InheritPriority);
+        startDispatcherThread(d, QStringLiteral("SpikePM"));
         EditActionSetUnit::setUndoHook([d](int channel) { d->slotUndoSetUnit(channel); });
         return d;
     }();

@@ -2,11 +2,11 @@
 
 #include "engine/TimeScan.h"
 #include "engine/TimeSlice.h"
+#include "engine/DispatcherThread.h"
 #include "engine/TraceBufferPool.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
 
-#include <QThread>
 #include <QThreadPool>
 
 #include <cmath>
@@ -30,10 +30,7 @@ TimeProxyModel *TimeProxyModel::instance()
 {
     static TimeProxyModel *dispatcher = [] {
         auto *d = new TimeProxyModel;
-        auto *thread = new QThread;
-        d->moveToThread(thread);
-        thread->setObjectName(QStringLiteral("TimePM"));
-        thread->start(QThread::InheritPriority);
+        startDispatcherThread(d, QStringLiteral("TimePM"));
         return d;
     }();
     return dispatcher;
