@@ -370,15 +370,22 @@ void TestGLWidget::drawsUnitsSelectionAndScreenshot()
     const QImage screen =
         m_view->windowHandle()->screen()->grabWindow(m_view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(screen.size(), m_view->deviceSize());
-    const auto colourAt = [&](int record) {
-        const QPointF p = widgetPosition(record) * m_view->devicePixelRatioF();
-        return QColor(screen.pixel(int(p.x()), int(p.y())));
-    };
-    // The last record of each unit lies on top of its own cluster.
-    for (int unit : {1, 3})
-        QCOMPARE(colourAt(m_cloud.recordsOfUnit(unit).last()).name(), ConfigModel::instance()->unitColor(unit).name());
-    QCOMPARE(colourAt(unit2.first()).name(), QColor(Qt::white).name());
-    QVERIFY(screen.save(GuiTest::artifactsDir() + QStringLiteral("/glwidget_three_units.png")));
+    // The screenshot the tests write holds the framebuffer too, not a black area.
+    const QString path = GuiTest::saveScreenshot(m_view.get(), QStringLiteral("glwidget_three_units"));
+    QVERIFY(!path.isEmpty());
+    const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(saved.size(), m_view->deviceSize());
+    for (const QImage &image : {screen, saved}) {
+        const auto colourAt = [&](int record) {
+            const QPointF p = widgetPosition(record) * m_view->devicePixelRatioF();
+            return QColor(image.pixel(int(p.x()), int(p.y())));
+        };
+        // The last record of each unit lies on top of its own cluster.
+        for (int unit : {1, 3})
+            QCOMPARE(colourAt(m_cloud.recordsOfUnit(unit).last()).name(),
+                     ConfigModel::instance()->unitColor(unit).name());
+        QCOMPARE(colourAt(unit2.first()).name(), QColor(Qt::white).name());
+    }
 
     // Turned by a drag, for people to look at the depth and the z axis.
     sendMouse(m_view.get(), QEvent::MouseButtonPress, QPointF(100, 100), Qt::LeftButton, Qt::LeftButton);

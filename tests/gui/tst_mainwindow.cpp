@@ -12,10 +12,10 @@
 #include "model/ConfigModel.h"
 #include "panels/RecentFileItem.h"
 #include "app/RecentLabel.h"
+#include "tests/gui/support/ModalAnswers.h"
+#include "tests/gui/support/Screenshot.h"
 #include "tests/gui/support/WindowTestMain.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -23,7 +23,6 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
@@ -50,41 +49,6 @@ QToolBar *toolBar(const MainWindow &w, const char *name)
 QAction *action(const MainWindow &w, const char *name)
 {
     return w.findChild<QAction *>(QLatin1String(name));
-}
-
-// Answers the next modal message box with the given button, remembering its
-// title and text; polls until the box appears.
-struct MessageBoxAnswer
-{
-    QMessageBox::StandardButton button;
-    QString title;
-    QString text;
-    bool answered = false;
-
-    void arm()
-    {
-        QTimer::singleShot(20, [this] { poll(); });
-    }
-
-    void poll()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            arm();
-            return;
-        }
-        title = box->windowTitle();
-        text = box->text();
-        answered = true;
-        box->button(button)->click();
-    }
-};
-
-QString artefactFolder()
-{
-    const QString folder = QStringLiteral(KIVO_TEST_ARTIFACTS);
-    QDir().mkpath(folder);
-    return folder;
 }
 
 } // namespace
@@ -192,7 +156,7 @@ void TestMainWindow::startState()
     w.showWindow();
     QVERIFY(!w.isUpdateCheckSilent());
 
-    QVERIFY(w.grab().save(artefactFolder() + QStringLiteral("/mainwindow-start.png")));
+    QVERIFY(!GuiTest::saveScreenshot(&w, QStringLiteral("mainwindow-start")).isEmpty());
 }
 
 void TestMainWindow::closeWithoutRecordingWritesOnlyPreferences()
@@ -219,20 +183,20 @@ void TestMainWindow::batchQuestionOnClose()
     QVERIFY(model->batchQueue().enqueue(2, 4, model->sessionGeneration()));
     QCOMPARE(model->batchQueueSize(), 2);
 
-    MessageBoxAnswer no{QMessageBox::No, {}, {}};
-    no.arm();
-    QVERIFY(!w.close());
-    QVERIFY(no.answered);
-    QCOMPARE(no.title, QStringLiteral("Cancel Batch Processing"));
-    QCOMPARE(no.text, QStringLiteral("Do you want to cancel the current Sorting/Detecting batch processes?"));
+    {
+        GuiTest::ModalAnswers no({QMessageBox::No});
+        QVERIFY(!w.close());
+        QCOMPARE(no.seen().size(), 1);
+        QCOMPARE(no.title(), QStringLiteral("Cancel Batch Processing"));
+        QCOMPARE(no.text(), QStringLiteral("Do you want to cancel the current Sorting/Detecting batch processes?"));
+    }
     QVERIFY(w.isVisible());
     QCOMPARE(model->batchQueueSize(), 2);
     QVERIFY(!QFileInfo::exists(configFolder() + QStringLiteral("/configModel.xml")));
 
-    MessageBoxAnswer yes{QMessageBox::Yes, {}, {}};
-    yes.arm();
+    GuiTest::ModalAnswers yes({QMessageBox::Yes});
     QVERIFY(w.close());
-    QVERIFY(yes.answered);
+    QCOMPARE(yes.seen().size(), 1);
     QVERIFY(!w.isVisible());
     QCOMPARE(model->batchQueueSize(), 0);
     QCOMPARE(filesIn(configFolder()), QStringList{"configModel.xml"});
@@ -307,7 +271,7 @@ void TestMainWindow::defaultLayoutPlacesEveryDock()
     for (int page : {0, 1}) {
         DockToolbar::showPageDocks(page, true);
         QTest::qWait(100);
-        QVERIFY(w.grab().save(artefactFolder() + QStringLiteral("/mainwindow-default-layout-page%1.png").arg(page)));
+        QVERIFY(!GuiTest::saveScreenshot(&w, QStringLiteral("mainwindow-default-layout-page%1").arg(page)).isEmpty());
         QList<QRect> panes;
         for (int i = 0; i < DockViewList::count; ++i) {
             DockWidget *dock = DockToolbar::dockWidget(i);

@@ -2,7 +2,7 @@
 // file dialog, the session path rules and the results read after exec().
 #include "app/MergeFilesDialog.h"
 #include "tests/gui/support/FileDialogAnswer.h"
-#include "tests/gui/support/ModalBoxAnswer.h"
+#include "tests/gui/support/ModalAnswers.h"
 #include "tests/gui/support/Screenshot.h"
 
 #include <QDialogButtonBox>
@@ -15,7 +15,7 @@
 #include <QtTest>
 
 using GuiTest::FileDialogAnswer;
-using GuiTest::ModalBoxAnswer;
+using GuiTest::ModalAnswers;
 
 namespace {
 
@@ -146,12 +146,12 @@ private slots:
 
         OpenDialog open(dir.path(), files);
         open.typePath(path);
-        ModalBoxAnswer answer;
+        ModalAnswers answer({QMessageBox::Ok});
         open.pressOk();
-        QCOMPARE(answer.boxes().size(), 1);
+        QCOMPARE(answer.seen().size(), 1);
         QCOMPARE(answer.title(), QStringLiteral("Invalid Session Name Path"));
         QCOMPARE(answer.text(), QStringLiteral("Please assign a valid name path to the group of selected files."));
-        QCOMPARE(answer.boxes().first().icon, QMessageBox::Warning);
+        QCOMPARE(answer.seen().first().icon, QMessageBox::Warning);
         QVERIFY(open.dialog.isVisible());
         QCOMPARE(listTexts(open.dialog), files);
         QCOMPARE(child<QLineEdit>(open.dialog, "groupName")->text(), path);
@@ -181,9 +181,9 @@ private slots:
 
         OpenDialog open(dir.path(), files);
         open.typePath(dir.path() + QLatin1Char('/') + typed);
-        ModalBoxAnswer answer;
+        ModalAnswers answer;
         open.pressOk();
-        QVERIFY(answer.boxes().isEmpty());
+        QVERIFY(answer.seen().isEmpty());
         QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
         QCOMPARE(open.dialog.files, files);
         QCOMPARE(open.dialog.sessionPath, dir.path() + QLatin1Char('/') + sessionPath);
@@ -203,9 +203,9 @@ private slots:
         QTemporaryDir dir;
         OpenDialog open(dir.path(), files);
         open.typePath(dir.path() + QStringLiteral("/s.cfs"));
-        ModalBoxAnswer answer;
+        ModalAnswers answer({QMessageBox::Ok});
         open.pressOk();
-        QCOMPARE(answer.boxes().size(), 1);
+        QCOMPARE(answer.seen().size(), 1);
         QCOMPARE(answer.title(), QStringLiteral("Extension mismatch"));
         QCOMPARE(answer.text(), QStringLiteral("The selected files have different file extensions and cannot be "
                                                "concatenated. Please review the list of selected files and try "
@@ -220,9 +220,9 @@ private slots:
         QTemporaryDir dir;
         OpenDialog open(dir.path());
         open.typePath(dir.path() + QStringLiteral("/s.cfs"));
-        ModalBoxAnswer answer;
+        ModalAnswers answer;
         open.pressOk();
-        QVERIFY(answer.boxes().isEmpty());
+        QVERIFY(answer.seen().isEmpty());
         QCOMPARE(open.dialog.result(), int(QDialog::Rejected));
         QVERIFY(!open.dialog.isVisible());
         QVERIFY(open.dialog.sessionPath.isEmpty());
@@ -253,21 +253,21 @@ private slots:
         {
             OpenDialog open(dir.path(), files);
             open.typePath(dir.path() + QStringLiteral("/s"));
-            ModalBoxAnswer answer({QMessageBox::No});
+            ModalAnswers answer({QMessageBox::No});
             open.pressOk();
-            QCOMPARE(answer.boxes().size(), 1);
-            QCOMPARE(answer.boxes().first().icon, QMessageBox::Question);
+            QCOMPARE(answer.seen().size(), 1);
+            QCOMPARE(answer.seen().first().icon, QMessageBox::Question);
             QVERIFY(answer.text().contains(session));
-            QCOMPARE(answer.boxes().first().textFormat, Qt::PlainText);
+            QCOMPARE(answer.seen().first().textFormat, Qt::PlainText);
             QVERIFY(open.dialog.isVisible());
             QVERIFY(open.dialog.files.isEmpty());
         }
         {
             OpenDialog open(dir.path(), files);
             open.typePath(session);
-            ModalBoxAnswer answer({QMessageBox::Yes});
+            ModalAnswers answer({QMessageBox::Yes});
             open.pressOk();
-            QCOMPARE(answer.boxes().size(), 1);
+            QCOMPARE(answer.seen().size(), 1);
             QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
             QCOMPARE(open.dialog.files, files);
             QCOMPARE(open.dialog.sessionPath, session);

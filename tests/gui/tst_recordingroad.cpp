@@ -13,6 +13,7 @@
 #include "files/SdFile.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
+#include "support/FileDialogAnswer.h"
 #include "support/ModalAnswers.h"
 #include "support/ProbeWorker.h"
 #include "support/RecordingFixture.h"
@@ -150,11 +151,11 @@ QVector<NevPacket> nevPackets(const QByteArray &nev)
 
 // Chooses "Save As..." with the typed name and format filter and waits until
 // the job has ended (its progress dialog goes with it).
-void saveAs(MainWindow &w, GuiTest::ModalAnswers &answers, const QString &typed, const QString &filter)
+void saveAs(MainWindow &w, const QString &typed, const QString &filter)
 {
-    answers.file(typed, filter);
+    GuiTest::FileDialogAnswer file({typed}, filter);
     action(w, "actionSave")->trigger();
-    QCOMPARE(answers.pending(), 0);
+    QVERIFY(file.answered());
     QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<QProgressDialog *>(), kLong);
 }
 
@@ -240,10 +241,10 @@ void TestRecordingRoad::openDetectSortUndoAndSave()
     // Every format; the typed name gets the chosen format's suffix.
     const QString out = dir.filePath("out");
     QVERIFY(QDir().mkpath(out));
-    saveAs(w, answers, out + "/sorted.nev", kNevFilter);
-    saveAs(w, answers, out + "/sorted", kMatFilter);
-    saveAs(w, answers, out + "/sorted.v2.txt", kCsvFilter);
-    saveAs(w, answers, out + "/sorted.nev", kNexFilter);
+    saveAs(w, out + "/sorted.nev", kNevFilter);
+    saveAs(w, out + "/sorted", kMatFilter);
+    saveAs(w, out + "/sorted.v2.txt", kCsvFilter);
+    saveAs(w, out + "/sorted.nev", kNexFilter);
     QCOMPARE(answers.titles(), QStringList());
     QStringList written = QDir(out).entryList(QDir::Files);
     written.sort();
@@ -456,7 +457,7 @@ void TestRecordingRoad::savingFailuresKeepTheSessionUsable()
     // An opened recording as output, also under another spelling of its path.
     for (const QString &typed : {paths[1], dir.filePath("sub/../rec.txt")}) {
         answers.clearSeen();
-        answers.file(typed, kNevFilter);
+        GuiTest::FileDialogAnswer file({typed}, kNevFilter);
         answers.button(QMessageBox::Ok);
         QDir().mkpath(dir.filePath("sub"));
         action(w, "actionSave")->trigger();
@@ -472,14 +473,14 @@ void TestRecordingRoad::savingFailuresKeepTheSessionUsable()
         f.write("keep");
     }
     answers.clearSeen();
-    answers.file(dir.filePath("out.txt"), kCsvFilter);
+    GuiTest::FileDialogAnswer toTxt({dir.filePath("out.txt")}, kCsvFilter);
     answers.button(QMessageBox::No);
     action(w, "actionSave")->trigger();
     QCOMPARE(answers.titles(), QStringList{"Replace File(s)"});
     QTest::qWait(200);
     QCOMPARE(bytesOf(existing), QByteArray("keep"));
     answers.clearSeen();
-    answers.file(dir.filePath("out.csv"), kCsvFilter);
+    GuiTest::FileDialogAnswer toCsv({dir.filePath("out.csv")}, kCsvFilter);
     answers.button(QMessageBox::Yes);
     action(w, "actionSave")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(bytesOf(existing).startsWith("Channel, Unit"), kLong);
@@ -492,7 +493,7 @@ void TestRecordingRoad::savingFailuresKeepTheSessionUsable()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     answers.clearSeen();
-    answers.file(blocker + "/out.nev", kNevFilter);
+    GuiTest::FileDialogAnswer unwritable({blocker + "/out.nev"}, kNevFilter);
     answers.button(QMessageBox::Ok);
     action(w, "actionSave")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(answers.titles(), QStringList{"Error found"}, kLong);
@@ -507,7 +508,7 @@ void TestRecordingRoad::savingFailuresKeepTheSessionUsable()
     small.rlim_cur = 3000; // bytes: the headers fit, the spikes do not
     QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
     answers.clearSeen();
-    answers.file(full + "/out.nev", kNevFilter);
+    GuiTest::FileDialogAnswer tooLarge({full + "/out.nev"}, kNevFilter);
     answers.button(QMessageBox::Ok);
     action(w, "actionSave")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(answers.titles(), QStringList{"Error found"}, kLong);
@@ -518,7 +519,7 @@ void TestRecordingRoad::savingFailuresKeepTheSessionUsable()
 
     // The session goes on: the same save now succeeds.
     answers.clearSeen();
-    saveAs(w, answers, full + "/out.nev", kNevFilter);
+    saveAs(w, full + "/out.nev", kNevFilter);
     QCOMPARE(answers.titles(), QStringList());
     QCOMPARE(nevPackets(bytesOf(full + "/out.nev")).size(), nevPackets(source).size());
 }

@@ -3,7 +3,7 @@
 // the output paths it returns.
 #include "app/SaveMergedFilesDialog.h"
 #include "tests/gui/support/FileDialogAnswer.h"
-#include "tests/gui/support/ModalBoxAnswer.h"
+#include "tests/gui/support/ModalAnswers.h"
 #include "tests/gui/support/Screenshot.h"
 
 #include <QButtonGroup>
@@ -19,7 +19,7 @@
 #include <QtTest>
 
 using GuiTest::FileDialogAnswer;
-using GuiTest::ModalBoxAnswer;
+using GuiTest::ModalAnswers;
 
 namespace {
 
@@ -226,12 +226,12 @@ private slots:
             open.format(format.toLatin1().constData());
         open.path(path.replace(QLatin1Char('@'), dir.path()));
 
-        ModalBoxAnswer answer;
+        ModalAnswers answer({QMessageBox::Ok});
         open.pressOk();
-        QCOMPARE(answer.boxes().size(), 1);
+        QCOMPARE(answer.seen().size(), 1);
         QCOMPARE(answer.title(), title);
         QCOMPARE(answer.text(), text);
-        QCOMPARE(answer.boxes().first().icon, QMessageBox::Warning);
+        QCOMPARE(answer.seen().first().icon, QMessageBox::Warning);
         QVERIFY(open.dialog.isVisible());
         QVERIFY(open.dialog.outputs.isEmpty());
     }
@@ -265,9 +265,9 @@ private slots:
             open.type(row, typed[row]);
         open.path(dir.path() + subPath);
 
-        ModalBoxAnswer answer;
+        ModalAnswers answer;
         open.pressOk();
-        QVERIFY(answer.boxes().isEmpty());
+        QVERIFY(answer.seen().isEmpty());
         QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
         QStringList expected;
         for (const QString &name : qAsConst(names))
@@ -286,9 +286,9 @@ private slots:
             open.type(1, QStringLiteral("y"));
             open.type(2, QStringLiteral("z"));
             open.path(folder);
-            ModalBoxAnswer answer({QMessageBox::No});
+            ModalAnswers answer({QMessageBox::No});
             open.pressOk();
-            QCOMPARE(answer.boxes().size(), 1);
+            QCOMPARE(answer.seen().size(), 1);
             QCOMPARE(answer.title(), QStringLiteral("Path does not exist"));
             QCOMPARE(answer.text(), QStringLiteral("The selected path does not exist. Would you like to create it?"));
             QVERIFY(open.dialog.isVisible());
@@ -301,9 +301,9 @@ private slots:
             open.type(1, QStringLiteral("y"));
             open.type(2, QStringLiteral("z"));
             open.path(folder);
-            ModalBoxAnswer answer({QMessageBox::Yes});
+            ModalAnswers answer({QMessageBox::Yes});
             open.pressOk();
-            QCOMPARE(answer.boxes().size(), 1);
+            QCOMPARE(answer.seen().size(), 1);
             QVERIFY(QDir(folder).exists());
             QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
             QCOMPARE(open.dialog.outputs.first(), folder + QStringLiteral("/x.nev"));
@@ -326,11 +326,11 @@ private slots:
             open.type(1, QStringLiteral("y"));
             open.type(2, QStringLiteral("z"));
             open.path(dir.path());
-            ModalBoxAnswer answer({reply});
+            ModalAnswers answer({reply});
             open.pressOk();
-            QCOMPARE(answer.boxes().size(), 1);
-            QCOMPARE(answer.boxes().first().icon, QMessageBox::Question);
-            QCOMPARE(answer.boxes().first().textFormat, Qt::PlainText);
+            QCOMPARE(answer.seen().size(), 1);
+            QCOMPARE(answer.seen().first().icon, QMessageBox::Question);
+            QCOMPARE(answer.seen().first().textFormat, Qt::PlainText);
             QVERIFY(answer.text().contains(existing));
             QVERIFY(!answer.text().contains(QStringLiteral("x.nev")));
             if (reply == QMessageBox::No) {

@@ -9,7 +9,7 @@
 #include "app/WindowLayout.h"
 #include "model/ConfigModel.h"
 #include "tests/gui/support/LocalHttpServer.h"
-#include "tests/gui/support/ModalBoxAnswer.h"
+#include "tests/gui/support/ModalAnswers.h"
 #include "tests/gui/support/WindowTestMain.h"
 
 #include <QAction>
@@ -18,7 +18,7 @@
 #include <QtTest>
 
 using GuiTest::LocalHttpServer;
-using GuiTest::ModalBoxAnswer;
+using GuiTest::ModalAnswers;
 
 namespace {
 
@@ -61,8 +61,10 @@ private slots:
 
 private:
     // Starts the window with "Updates on Startup" set against a server that
-    // answers the version file with these bytes; returns the boxes shown.
-    void startUp(const QByteArray &bytes, QList<ModalBoxAnswer::Box> *boxes);
+    // answers the version file with these bytes; answers the boxes expected
+    // with these buttons and returns the boxes shown.
+    void startUp(const QByteArray &bytes, QList<QMessageBox::StandardButton> answers,
+                 QList<ModalAnswers::Box> *boxes);
 };
 
 void TestUpdateCheck::menuCheckTellsEachOutcome()
@@ -97,12 +99,12 @@ void TestUpdateCheck::menuCheckTellsEachOutcome()
         // The server is a setting read at each check.
         setServer(row.refused ? QStringLiteral("http://127.0.0.1:%1").arg(LocalHttpServer::closedPort())
                               : server.origin());
-        ModalBoxAnswer answer;
+        ModalAnswers answer({QMessageBox::Ok});
         if (row.text.startsWith(QLatin1String("A newer")))
             answer.screenshotNextAs(QStringLiteral("update-check-newer-version"));
         checkAction(w)->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(answer.boxes().size(), 1, 10000);
-        const ModalBoxAnswer::Box &box = answer.boxes().first();
+        QTRY_COMPARE_WITH_TIMEOUT(answer.seen().size(), 1, 10000);
+        const ModalAnswers::Box &box = answer.seen().first();
         QVERIFY2(box.title == QStringLiteral("Check For Updates"), row.name);
         QVERIFY2(box.text == row.text, qPrintable(QLatin1String(row.name) + QStringLiteral(": ") + box.text));
         QVERIFY2(box.textFormat == Qt::PlainText, row.name);
@@ -110,7 +112,8 @@ void TestUpdateCheck::menuCheckTellsEachOutcome()
     }
 }
 
-void TestUpdateCheck::startUp(const QByteArray &bytes, QList<ModalBoxAnswer::Box> *boxes)
+void TestUpdateCheck::startUp(const QByteArray &bytes, QList<QMessageBox::StandardButton> answers,
+                              QList<ModalAnswers::Box> *boxes)
 {
     LocalHttpServer server;
     QVERIFY(server.listen());
@@ -118,7 +121,7 @@ void TestUpdateCheck::startUp(const QByteArray &bytes, QList<ModalBoxAnswer::Box
     setServer(server.origin());
     MainWindow w;
     ConfigModel::instance()->setValue(ConfigModel::UpdatesOnStartup, QStringLiteral("true"));
-    ModalBoxAnswer answer;
+    ModalAnswers answer(std::move(answers));
     w.showWindow();
     QVERIFY(w.isUpdateCheckSilent());
     QTRY_VERIFY_WITH_TIMEOUT(!server.requests().isEmpty() && !w.updateReader()->isRunning(), 10000);
@@ -128,21 +131,21 @@ void TestUpdateCheck::startUp(const QByteArray &bytes, QList<ModalBoxAnswer::Box
     w.showWindow();
     QTest::qWait(100);
     QCOMPARE(server.requests().size(), 1);
-    *boxes = answer.boxes();
+    *boxes = answer.seen();
 }
 
 void TestUpdateCheck::startUpCheckUpToDateShowsNothing()
 {
-    QList<ModalBoxAnswer::Box> boxes;
-    startUp(ok("VER 1.3.0"), &boxes);
+    QList<ModalAnswers::Box> boxes;
+    startUp(ok("VER 1.3.0"), {}, &boxes);
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(boxes.isEmpty());
 }
 
 void TestUpdateCheck::startUpCheckShowsNewerVersion()
 {
-    QList<ModalBoxAnswer::Box> boxes;
-    startUp(ok("VER 1.4.0"), &boxes);
+    QList<ModalAnswers::Box> boxes;
+    startUp(ok("VER 1.4.0"), {QMessageBox::Ok}, &boxes);
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(boxes.size(), 1);
     QVERIFY(boxes.first().text.startsWith(QStringLiteral("A newer version of KIVO is available.")));
@@ -150,8 +153,8 @@ void TestUpdateCheck::startUpCheckShowsNewerVersion()
 
 void TestUpdateCheck::startUpCheckErrorShowsNothing()
 {
-    QList<ModalBoxAnswer::Box> boxes;
-    startUp(LocalHttpServer::response(404, ""), &boxes);
+    QList<ModalAnswers::Box> boxes;
+    startUp(LocalHttpServer::response(404, ""), {}, &boxes);
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(boxes.isEmpty());
 }
@@ -173,12 +176,12 @@ void TestUpdateCheck::hungStartUpCheckLeavesMenuCheckItsBox()
     QVERIFY(w.updateReader()->isRunning());
 
     server.serve(kPath, ok("VER 1.3.0"));
-    ModalBoxAnswer answer;
+    ModalAnswers answer({QMessageBox::Ok});
     checkAction(w)->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(answer.boxes().size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(answer.seen().size(), 1, 10000);
     QCOMPARE(answer.text(), kUpToDate);
     QTest::qWait(200);
-    QCOMPARE(answer.boxes().size(), 1);
+    QCOMPARE(answer.seen().size(), 1);
     QVERIFY(!w.isUpdateCheckSilent());
 }
 

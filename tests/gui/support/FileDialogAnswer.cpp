@@ -5,9 +5,10 @@
 
 namespace GuiTest {
 
-FileDialogAnswer::FileDialogAnswer(QStringList paths, QObject *parent)
+FileDialogAnswer::FileDialogAnswer(QStringList paths, QString nameFilter, QObject *parent)
     : QObject(parent)
     , m_paths(std::move(paths))
+    , m_nameFilter(std::move(nameFilter))
 {
     m_timer.setInterval(10);
     connect(&m_timer, &QTimer::timeout, this, &FileDialogAnswer::poll);
@@ -29,6 +30,9 @@ void FileDialogAnswer::poll()
         dialog->reject();
         return;
     }
+    // The filter goes first: choosing it may rewrite the suffix of a typed name.
+    if (!m_nameFilter.isEmpty())
+        dialog->selectNameFilter(m_nameFilter);
     if (dialog->fileMode() == QFileDialog::Directory) {
         dialog->setDirectory(m_paths.first());
         if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))

@@ -1,6 +1,7 @@
 // Answers the next modal file dialog (Qt's own, not the platform's) a test
-// provokes: accepts it with the given paths, or cancels it when there are
-// none, and records its caption, folder and options.
+// provokes: accepts it with the given paths, under the given name filter when
+// there is one, or cancels it when there are no paths, and records its
+// caption, folder and options.
 #pragma once
 
 #include <QFileDialog>
@@ -16,7 +17,7 @@ class FileDialogAnswer : public QObject
     Q_OBJECT
 public:
     // Starts watching at once.
-    explicit FileDialogAnswer(QStringList paths, QObject *parent = nullptr);
+    explicit FileDialogAnswer(QStringList paths, QString nameFilter = QString(), QObject *parent = nullptr);
 
     bool answered() const { return m_answered; }
     QString caption() const { return m_caption; }
@@ -28,6 +29,7 @@ private:
     void poll();
 
     QStringList m_paths;
+    QString m_nameFilter;
     bool m_answered = false;
     QString m_caption;
     QString m_directory;

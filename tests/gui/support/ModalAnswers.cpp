@@ -1,91 +1,111 @@
-#include "ModalAnswers.h"
+#include "tests/gui/support/ModalAnswers.h"
+
+#include "tests/gui/support/Screenshot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QMetaEnum>
+#include <QTest>
 
 namespace GuiTest {
 
-ModalAnswers::ModalAnswers()
+namespace {
+
+QByteArray buttonName(QMessageBox::StandardButton button)
 {
-    m_timer.setInterval(20);
+    const QMetaObject &meta = QMessageBox::staticMetaObject;
+    const QMetaEnum names = meta.enumerator(meta.indexOfEnumerator("StandardButtons"));
+    const char *name = names.valueToKey(button);
+    return name ? QByteArray(name) : QByteArray::number(int(button));
+}
+
+// Fails the running test, unless it failed already and so has said why;
+// outside a test function it only warns.
+void failTest(const QByteArray &message)
+{
+    if (!QTest::currentTestFunction())
+        qWarning("%s", message.constData());
+    else if (!QTest::currentTestFailed())
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+}
+
+} // namespace
+
+ModalAnswers::ModalAnswers(QList<QMessageBox::StandardButton> buttons, QObject *parent)
+    : QObject(parent)
+{
+    for (QMessageBox::StandardButton which : buttons)
+        button(which);
+    m_timer.setInterval(10);
     connect(&m_timer, &QTimer::timeout, this, &ModalAnswers::poll);
     m_timer.start();
 }
 
+ModalAnswers::~ModalAnswers()
+{
+    if (m_answers.isEmpty())
+        return;
+    QByteArrayList left;
+    for (const Answer &answer : qAsConst(m_answers))
+        left << buttonName(answer.button);
+    failTest("No message box came for the answer(s) " + left.join(", "));
+}
+
 void ModalAnswers::button(QMessageBox::StandardButton which)
 {
-    custom([which](QWidget *w) {
-        if (auto *box = qobject_cast<QMessageBox *>(w))
-            box->button(which)->click();
-    });
+    m_answers.enqueue({which, false});
 }
 
 void ModalAnswers::buttonWithCheckBox(QMessageBox::StandardButton which)
 {
-    custom([which](QWidget *w) {
-        if (auto *box = qobject_cast<QMessageBox *>(w)) {
-            if (box->checkBox())
-                box->checkBox()->setChecked(true);
-            box->button(which)->click();
-        }
-    });
-}
-
-void ModalAnswers::file(const QString &path, const QString &nameFilter)
-{
-    custom([path, nameFilter](QWidget *w) {
-        if (auto *dialog = qobject_cast<QFileDialog *>(w)) {
-            if (!nameFilter.isEmpty())
-                dialog->selectNameFilter(nameFilter);
-            dialog->selectFile(path);
-            static_cast<QDialog *>(dialog)->accept(); // QFileDialog keeps its override protected
-        }
-    });
-}
-
-void ModalAnswers::cancelDialog()
-{
-    custom([](QWidget *w) {
-        if (auto *dialog = qobject_cast<QDialog *>(w))
-            dialog->reject();
-    });
-}
-
-void ModalAnswers::custom(std::function<void(QWidget *)> answer)
-{
-    m_answers.enqueue(std::move(answer));
+    m_answers.enqueue({which, true});
 }
 
 QStringList ModalAnswers::titles() const
 {
     QStringList out;
-    for (const Seen &s : m_seen)
-        out << s.title;
+    for (const Box &box : m_seen)
+        out << box.title;
     return out;
 }
 
 void ModalAnswers::poll()
 {
     QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || modal == m_last || !modal->isVisible())
+    // An answered box hides at once; a hidden one is on its way out.
+    if (!modal || !modal->isVisible() || qobject_cast<QFileDialog *>(modal))
         return;
-    Seen seen{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}};
-    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-        seen.text = box->text();
-        m_seen << seen;
-    }
-    m_last = modal;
-    if (m_answers.isEmpty()) {
-        qWarning("Unexpected modal %s \"%s\": %s", qPrintable(seen.className), qPrintable(seen.title),
-                 qPrintable(seen.text));
-        // Closed unanswered, so that the test goes on and fails on its checks.
+    auto *box = qobject_cast<QMessageBox *>(modal);
+    if (!box) {
+        qWarning("Unexpected modal %s \"%s\": rejected", modal->metaObject()->className(),
+                 qPrintable(modal->windowTitle()));
         if (auto *dialog = qobject_cast<QDialog *>(modal))
             dialog->reject();
         return;
     }
-    m_answers.dequeue()(modal);
+    m_seen.append({box->windowTitle(), box->text(), box->icon(), box->textFormat()});
+    if (!m_screenshotName.isEmpty()) {
+        saveScreenshot(box, m_screenshotName);
+        m_screenshotName.clear();
+    }
+    QAbstractButton *button = nullptr;
+    if (m_answers.isEmpty()) {
+        qWarning("Unexpected message box \"%s\": %s", qPrintable(box->windowTitle()), qPrintable(box->text()));
+    } else {
+        const Answer answer = m_answers.dequeue();
+        button = box->button(answer.button);
+        if (!button)
+            failTest("Message box \"" + box->windowTitle().toUtf8() + "\" has no button " + buttonName(answer.button));
+        else if (answer.tickCheckBox && box->checkBox())
+            box->checkBox()->setChecked(true);
+    }
+    // Closed unanswered, so that the test goes on and fails on its checks.
+    if (button)
+        button->click();
+    else
+        box->reject();
 }
 
 } // namespace GuiTest
