@@ -9,8 +9,6 @@
 #include "model/ChannelConfigModel.h"
 #include "model/RootData.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QtEndian>
 
 namespace {

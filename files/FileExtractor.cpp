@@ -13,6 +13,76 @@
 
 #include <vector>
 
+namespace {
+
+// The continuous and the spike session files, as the shared pass loop sees them.
+struct ContinuousFiles
+{
+    using Pass = ContinuousImportPass;
+    static bool needed(FileInterface *files, InputFileSet *input, int row)
+    {
+        return files->hasContinuousFile(row) && input->channelHasContinuous(row)
+               && !files->continuousFileComplete(row);
+    }
+    static CdFile *open(FileInterface *files, int row, Worker *job)
+    {
+        return files->openContinuousFileForWriting(row, job);
+    }
+    static void close(FileInterface *files, int row, Worker *job) { files->closeContinuousFile(row, job); }
+};
+
+struct SpikeFiles
+{
+    using Pass = SpikeImportPass;
+    static bool needed(FileInterface *files, InputFileSet *input, int row)
+    {
+        return files->hasSpikeFile(row) && input->channelHasSpikeChannel(row) && !files->spikeFileComplete(row);
+    }
+    static SdFile *open(FileInterface *files, int row, Worker *job) { return files->openSpikeFileForWriting(row, job); }
+    static void close(FileInterface *files, int row, Worker *job) { files->closeSpikeFile(row, job); }
+};
+
+// Passes over the recordings, each copying up to MaxFilesPerPass rows that
+// still need it at once, until no row needs one or the job is cancelled; a
+// pass ends at a yield request, after which the job queues for the disk again.
+// Rows whose copy fails are marked in failed and left out of later passes.
+template <class Files>
+void extractInPasses(InputFileSet *input, Worker *job, QVector<bool> &failed)
+{
+    FileInterface *files = FileInterface::instance();
+    while (!job->isCancelled()) {
+        // The complete flags are read while the disk is held: no copy on demand
+        // can complete a file between the choice and its opening.
+        if (!files->holdDisk(job))
+            break;
+        QVector<int> rows;
+        for (int row = 0; row < failed.size() && rows.size() < FileExtractor::MaxFilesPerPass; ++row) {
+            if (!failed[row] && Files::needed(files, input, row))
+                rows.append(row);
+        }
+        typename Files::Pass pass(input, job);
+        QVector<int> opened;
+        for (int row : qAsConst(rows)) {
+            auto *file = Files::open(files, row, job);
+            if (!file)
+                break;  // the job was cancelled
+            opened.append(row);
+            pass.addFile(file);
+        }
+        if (!job->isCancelled())
+            pass.run();
+        for (int row : pass.failedRows())
+            failed[row] = true;
+        for (int row : qAsConst(opened))
+            Files::close(files, row, job);
+        files->releaseDisk(job);
+        if (rows.isEmpty())
+            break;
+    }
+}
+
+} // namespace
+
 FileExtractor::FileExtractor(InputFileSet *input, int type, int channel, int priority)
     : Worker(type, channel, priority)
     , m_input(input)
@@ -56,71 +126,13 @@ void FileExtractor::extractChannels()
 
 void FileExtractor::extractSpikes(QVector<bool> &failed)
 {
-    FileInterface *files = FileInterface::instance();
-    while (!isCancelled()) {
-        if (!files->holdDisk(this))
-            break;
-        QVector<int> rows;
-        for (int row = 0; row < failed.size() && rows.size() < MaxFilesPerPass; ++row) {
-            if (!failed[row] && files->hasSpikeFile(row) && m_input->channelHasSpikeChannel(row)
-                && !files->spikeFileComplete(row))
-                rows.append(row);
-        }
-        SpikeImportPass pass(m_input, this);
-        QVector<int> opened;
-        for (int row : qAsConst(rows)) {
-            SdFile *file = files->openSpikeFileForWriting(row, this);
-            if (!file)
-                break;  // the job was cancelled
-            opened.append(row);
-            pass.addFile(file);
-        }
-        if (!isCancelled())
-            pass.run();
-        for (int row : pass.failedRows())
-            failed[row] = true;
-        for (int row : qAsConst(opened))
-            files->closeSpikeFile(row, this);
-        files->releaseDisk(this);
-        if (rows.isEmpty())
-            break;
-    }
+    extractInPasses<SpikeFiles>(m_input, this, failed);
 }
 
 void FileExtractor::extractContinuous()
 {
-    FileInterface *files = FileInterface::instance();
-    QVector<bool> failed(files->channelCount(), false);
-    while (!isCancelled()) {
-        // The complete flags are read while the disk is held: no copy on demand
-        // can complete a file between the choice and its opening.
-        if (!files->holdDisk(this))
-            break;
-        QVector<int> rows;
-        for (int row = 0; row < failed.size() && rows.size() < MaxFilesPerPass; ++row) {
-            if (!failed[row] && files->hasContinuousFile(row) && m_input->channelHasContinuous(row)
-                && !files->continuousFileComplete(row))
-                rows.append(row);
-        }
-        ContinuousImportPass pass(m_input, this);
-        QVector<int> opened;
-        for (int row : qAsConst(rows)) {
-            CdFile *file = files->openContinuousFileForWriting(row, this);
-            if (!file)
-                break;  // the job was cancelled
-            opened.append(row);
-            pass.addFile(file);
-        }
-        if (!isCancelled())
-            pass.run();
-        for (int row : pass.failedRows())
-            failed[row] = true;
-        for (int row : qAsConst(opened))
-            files->closeContinuousFile(row, this);
-        files->releaseDisk(this);
-        if (rows.isEmpty())
-            break;
-    }
+    QVector<bool> failed(FileInterface::instance()->channelCount(), false);
+    extractInPasses<ContinuousFiles>(m_input, this, failed);
 }
 
 bool FileExtractor::extractSpikePart(int row)
