@@ -1,7 +1,7 @@
 // The single-value bound editors and their binder against the real channel
 // model: blank state, commits to the selection, the current channel's
 // change, the commit rules of blank editors and decimal text in a German locale.
-#include "tests/gui/support/ChannelSelection.h"
+#include "tests/gui/support/ChannelModelFixture.h"
 
 #include "model/ChannelConfigModel.h"
 #include "panels/CheckBoxBlank.h"
@@ -12,8 +12,6 @@
 #include <QLineEdit>
 #include <QtTest>
 
-using GuiTest::ChannelSelection;
-
 class TestBoundEditors : public QObject
 {
     Q_OBJECT
@@ -22,10 +20,10 @@ private slots:
 
     void spinBoxBlankTypingCommitsToEverySelectedChannel()
     {
-        ChannelSelection::setUp(3, 0, {0, 1});
-        ChannelSelection::setRaw(0, ColHpOrder, 2);
-        ChannelSelection::setRaw(1, ColHpOrder, 4);
-        ChannelSelection::setRaw(2, ColHpOrder, 6);
+        ChannelModelFixture::setUp(3, 0, {0, 1});
+        ChannelModelFixture::setRaw(0, ColHpOrder, 2);
+        ChannelModelFixture::setRaw(1, ColHpOrder, 4);
+        ChannelModelFixture::setRaw(2, ColHpOrder, 6);
         QWidget window;
         auto *box = new SpinBoxBlank(&window);
         box->setRange(1, 12);
@@ -38,9 +36,9 @@ private slots:
         box->setFocus();
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(box, QStringLiteral("9"));
-        QCOMPARE(ChannelSelection::raw(0, ColHpOrder).toInt(), 9);
-        QCOMPARE(ChannelSelection::raw(1, ColHpOrder).toInt(), 9);
-        QCOMPARE(ChannelSelection::raw(2, ColHpOrder).toInt(), 6); // not selected
+        QCOMPARE(ChannelModelFixture::raw(0, ColHpOrder).toInt(), 9);
+        QCOMPARE(ChannelModelFixture::raw(1, ColHpOrder).toInt(), 9);
+        QCOMPARE(ChannelModelFixture::raw(2, ColHpOrder).toInt(), 6); // not selected
         QCOMPARE(box->text(), QStringLiteral("9"));
     }
 
@@ -48,9 +46,9 @@ private slots:
     // stale value over every selected channel's own value.
     void blankBoxFocusChangeWritesNothing()
     {
-        ChannelSelection::setUp(2, 0, {0, 1});
-        ChannelSelection::setRaw(0, ColSeWidth, 3);
-        ChannelSelection::setRaw(1, ColSeWidth, 7);
+        ChannelModelFixture::setUp(2, 0, {0, 1});
+        ChannelModelFixture::setRaw(0, ColSeWidth, 3);
+        ChannelModelFixture::setRaw(1, ColSeWidth, 7);
         QWidget window;
         auto *box = new SpinBoxBlank(&window);
         auto *other = new QLineEdit(&window);
@@ -66,14 +64,14 @@ private slots:
         other->setFocus();
         QTRY_VERIFY(other->hasFocus());
         QCOMPARE(commits.count(), 0);
-        QCOMPARE(ChannelSelection::raw(0, ColSeWidth).toInt(), 3);
-        QCOMPARE(ChannelSelection::raw(1, ColSeWidth).toInt(), 7);
+        QCOMPARE(ChannelModelFixture::raw(0, ColSeWidth).toInt(), 3);
+        QCOMPARE(ChannelModelFixture::raw(1, ColSeWidth).toInt(), 7);
         QCOMPARE(box->text(), QString()); // still blank
 
         // Stepping is a real edit: it commits to both.
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Up);
-        QCOMPARE(ChannelSelection::raw(0, ColSeWidth).toInt(), ChannelSelection::raw(1, ColSeWidth).toInt());
+        QCOMPARE(ChannelModelFixture::raw(0, ColSeWidth).toInt(), ChannelModelFixture::raw(1, ColSeWidth).toInt());
         QVERIFY(!box->text().isEmpty());
     }
 
@@ -81,13 +79,13 @@ private slots:
     // never writes, for each kind of single-value editor.
     void currentChannelChangeNeverWrites()
     {
-        ChannelSelection::setUp(2, 0, {0});
-        ChannelSelection::setRaw(0, ColCutoffFreq, 100);
-        ChannelSelection::setRaw(1, ColCutoffFreq, 200);
-        ChannelSelection::setRaw(0, ColRmsMult, 2.5);
-        ChannelSelection::setRaw(1, ColRmsMult, 4.25);
-        ChannelSelection::setRaw(0, ColSymetrical, true);
-        ChannelSelection::setRaw(1, ColSymetrical, false);
+        ChannelModelFixture::setUp(2, 0, {0});
+        ChannelModelFixture::setRaw(0, ColCutoffFreq, 100);
+        ChannelModelFixture::setRaw(1, ColCutoffFreq, 200);
+        ChannelModelFixture::setRaw(0, ColRmsMult, 2.5);
+        ChannelModelFixture::setRaw(1, ColRmsMult, 4.25);
+        ChannelModelFixture::setRaw(0, ColSymetrical, true);
+        ChannelModelFixture::setRaw(1, ColSymetrical, false);
         QWidget window;
         auto *spin = new SpinBoxBlank(&window);
         spin->setRange(1, 15000);
@@ -104,15 +102,15 @@ private slots:
         QSignalSpy spinCommits(spin, &SpinBoxBlank::selectionChanged);
         QSignalSpy dblCommits(dbl, &DoubleSpinBoxBlank::selectionChanged);
         QSignalSpy checkCommits(check, &CheckBoxBlank::selectionChanged);
-        ChannelSelection::makeCurrent(1);
+        ChannelModelFixture::clickRow(1);
         QCOMPARE(spin->value(), 200);
         QCOMPARE(dbl->value(), 4.25);
         QVERIFY(!check->isChecked());
         QCOMPARE(spinCommits.count() + dblCommits.count() + checkCommits.count(), 0);
-        QCOMPARE(ChannelSelection::raw(0, ColCutoffFreq).toInt(), 100);
-        QCOMPARE(ChannelSelection::raw(0, ColRmsMult).toDouble(), 2.5);
-        QCOMPARE(ChannelSelection::raw(0, ColSymetrical).toInt(), 1);
-        QCOMPARE(ChannelSelection::raw(1, ColSymetrical).toInt(), 0);
+        QCOMPARE(ChannelModelFixture::raw(0, ColCutoffFreq).toInt(), 100);
+        QCOMPARE(ChannelModelFixture::raw(0, ColRmsMult).toDouble(), 2.5);
+        QCOMPARE(ChannelModelFixture::raw(0, ColSymetrical).toInt(), 1);
+        QCOMPARE(ChannelModelFixture::raw(1, ColSymetrical).toInt(), 0);
     }
 
     // Outside the selection-wide set, or on a current channel that is not
@@ -130,9 +128,9 @@ private slots:
     {
         QFETCH(int, column);
         QFETCH(QList<int>, selected);
-        ChannelSelection::setUp(2, 0, selected);
-        ChannelSelection::setRaw(0, column, 2);
-        ChannelSelection::setRaw(1, column, 2);
+        ChannelModelFixture::setUp(2, 0, selected);
+        ChannelModelFixture::setRaw(0, column, 2);
+        ChannelModelFixture::setRaw(1, column, 2);
         SpinBoxBlank box;
         box.setRange(0, 20);
         box.bindColumn(column);
@@ -142,17 +140,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&box));
         box.setFocus();
         QTest::keyClick(&box, Qt::Key_Up);
-        QCOMPARE(ChannelSelection::raw(0, column).toInt(), 3);
-        QCOMPARE(ChannelSelection::raw(1, column).toInt(), 2);
+        QCOMPARE(ChannelModelFixture::raw(0, column).toInt(), 3);
+        QCOMPARE(ChannelModelFixture::raw(1, column).toInt(), 2);
     }
 
     // Under a German locale the box shows "4,00"; the model must still get 4.
     void decimalCommitsInCLocale()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        ChannelSelection::setUp(2, 0, {0, 1});
-        ChannelSelection::setRaw(0, ColRmsMult, 3.75);
-        ChannelSelection::setRaw(1, ColRmsMult, 3.75);
+        ChannelModelFixture::setUp(2, 0, {0, 1});
+        ChannelModelFixture::setRaw(0, ColRmsMult, 3.75);
+        ChannelModelFixture::setRaw(1, ColRmsMult, 3.75);
         DoubleSpinBoxBlank box;
         box.setRange(-10, 10);
         box.setSingleStep(0.25);
@@ -166,22 +164,22 @@ private slots:
         box.setFocus();
         QTest::keyClick(&box, Qt::Key_Up);
         QCOMPARE(commits.last().at(0).toString(), QStringLiteral("4.00"));
-        QCOMPARE(ChannelSelection::raw(0, ColRmsMult).toDouble(), 4.0);
-        QCOMPARE(ChannelSelection::raw(1, ColRmsMult).toDouble(), 4.0);
+        QCOMPARE(ChannelModelFixture::raw(0, ColRmsMult).toDouble(), 4.0);
+        QCOMPARE(ChannelModelFixture::raw(1, ColRmsMult).toDouble(), 4.0);
 
         QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(&box, QStringLiteral("0,5"));
         QTest::keyClick(&box, Qt::Key_Return);
         QCOMPARE(commits.last().at(0).toString(), QStringLiteral("0.5")); // "g", six digits
-        QCOMPARE(ChannelSelection::raw(0, ColRmsMult).toDouble(), 0.5);
-        QCOMPARE(ChannelSelection::raw(1, ColRmsMult).toDouble(), 0.5);
+        QCOMPARE(ChannelModelFixture::raw(0, ColRmsMult).toDouble(), 0.5);
+        QCOMPARE(ChannelModelFixture::raw(1, ColRmsMult).toDouble(), 0.5);
     }
 
     void checkBoxBlankClickCommitsTrueToSelection()
     {
-        ChannelSelection::setUp(2, 0, {0, 1});
-        ChannelSelection::setRaw(0, ColSymetrical, true);
-        ChannelSelection::setRaw(1, ColSymetrical, false);
+        ChannelModelFixture::setUp(2, 0, {0, 1});
+        ChannelModelFixture::setRaw(0, ColSymetrical, true);
+        ChannelModelFixture::setRaw(1, ColSymetrical, false);
         CheckBoxBlank box;
         box.bindColumn(ColSymetrical);
         QVERIFY(box.isTristate());
@@ -190,8 +188,8 @@ private slots:
         box.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&box));
         QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(6, box.height() / 2));
-        QCOMPARE(ChannelSelection::raw(0, ColSymetrical).toInt(), 1);
-        QCOMPARE(ChannelSelection::raw(1, ColSymetrical).toInt(), 1);
+        QCOMPARE(ChannelModelFixture::raw(0, ColSymetrical).toInt(), 1);
+        QCOMPARE(ChannelModelFixture::raw(1, ColSymetrical).toInt(), 1);
         QVERIFY(!box.isTristate());
         QCOMPARE(box.checkState(), Qt::Checked);
     }
@@ -215,19 +213,19 @@ private slots:
         QFETCH(int, column);
         QFETCH(QVariant, value);
         QFETCH(bool, committable);
-        ChannelSelection::setUp(1, 0, {0});
+        ChannelModelFixture::setUp(1, 0, {0});
         SpinBoxBlank box;
         box.bindColumn(column);
         QCOMPARE(box.binder()->isCommittable(value), committable);
-        const QVariant before = ChannelSelection::raw(0, column);
+        const QVariant before = ChannelModelFixture::raw(0, column);
         QCOMPARE(box.binder()->commitValue(value), committable);
         if (!committable)
-            QCOMPARE(ChannelSelection::raw(0, column), before);
+            QCOMPARE(ChannelModelFixture::raw(0, column), before);
     }
 
     void binderFollowsOtherWritersWithoutCommitting()
     {
-        ChannelSelection::setUp(2, 0, {0, 1});
+        ChannelModelFixture::setUp(2, 0, {0, 1});
         SpinBoxBlank box;
         box.setRange(0, 1000);
         box.bindColumn(ColSeWidth);
@@ -236,7 +234,7 @@ private slots:
         m->setData(m->index(0, ColSeWidth), QStringLiteral("17"), Qt::EditRole);
         QCOMPARE(box.value(), 17);
         // One channel changed alone: the selection disagrees, the box goes blank.
-        ChannelSelection::setRaw(1, ColSeWidth, 5);
+        ChannelModelFixture::setRaw(1, ColSeWidth, 5);
         QCOMPARE(box.text(), QString());
         QVERIFY(box.binder()->isBlank());
         // Leaving the selection leaves the current channel's own value.

@@ -1,6 +1,6 @@
 // The check-box group on the sort-feature mask, the check-radio group of the
 // filter type and the radio group of the threshold type, against the model.
-#include "tests/gui/support/ChannelSelection.h"
+#include "tests/gui/support/ChannelModelFixture.h"
 
 #include "model/ChannelConfigModel.h"
 #include "panels/CheckBoxGroup.h"
@@ -12,8 +12,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QtTest>
-
-using GuiTest::ChannelSelection;
 
 namespace {
 
@@ -51,7 +49,7 @@ struct FilterPanel
 
 QString filterOf(int row)
 {
-    return filterNames.value(ChannelSelection::raw(row, ColHpFilter).toInt());
+    return filterNames.value(ChannelModelFixture::raw(row, ColHpFilter).toInt());
 }
 
 } // namespace
@@ -65,10 +63,10 @@ private slots:
     // to both; channel 1 keeps its own feature 2.
     void checkBoxGroupSetsOneBitInEverySelectedChannel()
     {
-        ChannelSelection::setUp(3, 0, {0, 1});
-        ChannelSelection::setRaw(0, ColSortFeatures, 0b011);
-        ChannelSelection::setRaw(1, ColSortFeatures, 0b101);
-        ChannelSelection::setRaw(2, ColSortFeatures, 0b1000);
+        ChannelModelFixture::setUp(3, 0, {0, 1});
+        ChannelModelFixture::setRaw(0, ColSortFeatures, 0b011);
+        ChannelModelFixture::setRaw(1, ColSortFeatures, 0b101);
+        ChannelModelFixture::setRaw(2, ColSortFeatures, 0b1000);
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         QList<QCheckBox *> boxes;
@@ -86,16 +84,16 @@ private slots:
         QCOMPARE(boxes[3]->checkState(), Qt::Unchecked); // channel 2 is not selected
 
         click(boxes[1]);
-        QCOMPARE(ChannelSelection::raw(0, ColSortFeatures).toUInt(), 0b011u);
-        QCOMPARE(ChannelSelection::raw(1, ColSortFeatures).toUInt(), 0b111u);
-        QCOMPARE(ChannelSelection::raw(2, ColSortFeatures).toUInt(), 0b1000u);
+        QCOMPARE(ChannelModelFixture::raw(0, ColSortFeatures).toUInt(), 0b011u);
+        QCOMPARE(ChannelModelFixture::raw(1, ColSortFeatures).toUInt(), 0b111u);
+        QCOMPARE(ChannelModelFixture::raw(2, ColSortFeatures).toUInt(), 0b1000u);
         QCOMPARE(boxes[1]->checkState(), Qt::Checked);
         QVERIFY(!boxes[1]->isTristate());
 
         // Unchecking feature 0 clears it everywhere in the selection.
         click(boxes[0]);
-        QCOMPARE(ChannelSelection::raw(0, ColSortFeatures).toUInt(), 0b010u);
-        QCOMPARE(ChannelSelection::raw(1, ColSortFeatures).toUInt(), 0b110u);
+        QCOMPARE(ChannelModelFixture::raw(0, ColSortFeatures).toUInt(), 0b010u);
+        QCOMPARE(ChannelModelFixture::raw(1, ColSortFeatures).toUInt(), 0b110u);
 
         // A list of other than two entries leaves the boxes as they are.
         group.setCurrentSelection({7u});
@@ -105,8 +103,8 @@ private slots:
 
     void checkRadioGroupSwitchesOffAndBackOn()
     {
-        ChannelSelection::setUp(1, 0, {0});
-        ChannelSelection::setRaw(0, ColHpFilter, 0); // None
+        ChannelModelFixture::setUp(1, 0, {0});
+        ChannelModelFixture::setRaw(0, ColHpFilter, 0); // None
         FilterPanel panel;
         QVERIFY(QTest::qWaitForWindowExposed(&panel.window));
         QCOMPARE(panel.useFilter->checkState(), Qt::Unchecked);
@@ -139,9 +137,9 @@ private slots:
 
     void checkRadioGroupBlankCommitsLastValueToSelection()
     {
-        ChannelSelection::setUp(2, 0, {0, 1});
-        ChannelSelection::setRaw(0, ColHpFilter, 2);
-        ChannelSelection::setRaw(1, ColHpFilter, 3);
+        ChannelModelFixture::setUp(2, 0, {0, 1});
+        ChannelModelFixture::setRaw(0, ColHpFilter, 2);
+        ChannelModelFixture::setRaw(1, ColHpFilter, 3);
         FilterPanel panel;
         QVERIFY(QTest::qWaitForWindowExposed(&panel.window));
         QCOMPARE(panel.useFilter->checkState(), Qt::PartiallyChecked);
@@ -158,7 +156,7 @@ private slots:
 
     void radioGroup()
     {
-        ChannelSelection::setUp(2, 0, {0, 1});
+        ChannelModelFixture::setUp(2, 0, {0, 1});
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         RadioGroup group(&window, ColThreshold);
@@ -177,14 +175,14 @@ private slots:
         click(buttons.value(QStringLiteral("Single")));
         QCOMPARE(commits.count(), 0);
         click(buttons.value(QStringLiteral("Dual")));
-        QCOMPARE(ChannelSelection::shown(0, ColThreshold).toString(), QStringLiteral("Dual"));
-        QCOMPARE(ChannelSelection::raw(1, ColThreshold).toInt(), 1);
+        QCOMPARE(ChannelModelFixture::shown(0, ColThreshold).toString(), QStringLiteral("Dual"));
+        QCOMPARE(ChannelModelFixture::raw(1, ColThreshold).toInt(), 1);
 
         // A name without a button, and a blank selection, check no button.
         group.setCurrentSelection(QStringLiteral("None"));
         for (QRadioButton *b : buttons)
             QVERIFY(!b->isChecked());
-        ChannelSelection::setRaw(1, ColThreshold, 2);
+        ChannelModelFixture::setRaw(1, ColThreshold, 2);
         QCOMPARE(group.currentSelection(), QString());
         for (QRadioButton *b : buttons)
             QVERIFY(!b->isChecked());

@@ -1,6 +1,7 @@
 // The load-parameters dialog: its form, the choice it returns and the
 // channel list read from a range text, bounded by the channels that exist.
 #include "app/LoadParametersDialog.h"
+#include "tests/gui/support/NamedChild.h"
 #include "tests/gui/support/Screenshot.h"
 #include "tests/support/ChannelRows.h"
 
@@ -12,15 +13,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
-namespace {
-
-template <typename T>
-T *child(const QObject &parent, const char *name)
-{
-    return parent.findChild<T *>(QLatin1String(name));
-}
-
-} // namespace
+using GuiTest::child;
 
 class TestLoadParametersDialog : public QObject
 {

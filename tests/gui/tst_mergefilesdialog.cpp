@@ -3,6 +3,7 @@
 #include "app/MergeFilesDialog.h"
 #include "tests/gui/support/FileDialogAnswer.h"
 #include "tests/gui/support/ModalAnswers.h"
+#include "tests/gui/support/NamedChild.h"
 #include "tests/gui/support/Screenshot.h"
 
 #include <QDialogButtonBox>
@@ -16,14 +17,9 @@
 
 using GuiTest::FileDialogAnswer;
 using GuiTest::ModalAnswers;
+using GuiTest::child;
 
 namespace {
-
-template <typename T>
-T *child(const QObject &parent, const char *name)
-{
-    return parent.findChild<T *>(QLatin1String(name));
-}
 
 QStringList listTexts(const MergeFilesDialog &dialog)
 {

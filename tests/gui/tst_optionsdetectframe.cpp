@@ -2,7 +2,7 @@
 // control in both directions over two selected channels, the threshold-type
 // rule, dual-threshold ranges that never write, the status line, and the
 // detection batch started and cancelled from the panel.
-#include "tests/gui/support/ChannelSelection.h"
+#include "tests/gui/support/ChannelModelFixture.h"
 #include "tests/gui/support/Screenshot.h"
 
 #include "model/ChannelConfigModel.h"
@@ -18,21 +18,19 @@
 
 #include <QtTest>
 
-using GuiTest::ChannelSelection;
-
 namespace {
 
 void setBoth(int column, const QVariant &value)
 {
-    ChannelSelection::setRaw(0, column, value);
-    ChannelSelection::setRaw(1, column, value);
+    ChannelModelFixture::setRaw(0, column, value);
+    ChannelModelFixture::setRaw(1, column, value);
 }
 
 void setThresholdType(const QString &type)
 {
     setBoth(ColThreshold, thresholdNames.indexOf(type));
     // The panel follows the type of the current channel when it is announced.
-    ChannelSelection::makeCurrent(0);
+    ChannelModelFixture::clickRow(0);
     QList<int> added{1}, none;
     ChannelConfigModel::instance()->slotSelectionChanged(added, none);
 }
@@ -88,7 +86,7 @@ class TestOptionsDetectFrame : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { ChannelSelection::setUp(3, 0, {0, 1}, 30000); }
+    void init() { ChannelModelFixture::setUp(3, 0, {0, 1}, 30000); }
 
     // Each control shows its column's value and writes a step of its own to
     // both selected channels, converted to the column's unit.
@@ -155,13 +153,13 @@ private slots:
         QVERIFY(box->isEnabled());
         QCOMPARE(box->text(), shown);
 
-        const QVariant unselected = ChannelSelection::raw(2, column);
+        const QVariant unselected = ChannelModelFixture::raw(2, column);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Up);
         QTest::keyClick(box, Qt::Key_Return);
-        QCOMPARE(ChannelSelection::raw(0, column).toDouble(), afterStep.toDouble());
-        QCOMPARE(ChannelSelection::raw(1, column).toDouble(), afterStep.toDouble());
-        QCOMPARE(ChannelSelection::raw(2, column), unselected);
+        QCOMPARE(ChannelModelFixture::raw(0, column).toDouble(), afterStep.toDouble());
+        QCOMPARE(ChannelModelFixture::raw(1, column).toDouble(), afterStep.toDouble());
+        QCOMPARE(ChannelModelFixture::raw(2, column), unselected);
     }
 
     void thresholdRule_data()
@@ -187,8 +185,8 @@ private slots:
         if (type == QLatin1String("Energy")) {
             setBoth(ColSe, 1);
         } else if (type.isEmpty()) {
-            ChannelSelection::setRaw(0, ColThreshold, 0);
-            ChannelSelection::setRaw(1, ColThreshold, 2);
+            ChannelModelFixture::setRaw(0, ColThreshold, 0);
+            ChannelModelFixture::setRaw(1, ColThreshold, 2);
         } else {
             setThresholdType(type);
         }
@@ -236,20 +234,20 @@ private slots:
         setThresholdType(QStringLiteral("Single"));
         QCOMPARE(ui->spinBoxADCCounts1->minimum(), -3000);
         QCOMPARE(ui->spinBoxADCCounts1->value(), 3000);
-        QCOMPARE(ChannelSelection::raw(0, ColT1).toLongLong(), 4000);
-        QCOMPARE(ChannelSelection::raw(1, ColT1).toLongLong(), 4000);
-        QCOMPARE(ChannelSelection::raw(0, ColT2).toLongLong(), 400);
+        QCOMPARE(ChannelModelFixture::raw(0, ColT1).toLongLong(), 4000);
+        QCOMPARE(ChannelModelFixture::raw(1, ColT1).toLongLong(), 4000);
+        QCOMPARE(ChannelModelFixture::raw(0, ColT2).toLongLong(), 400);
     }
 
     void detectAndCancelThroughTheBatch()
     {
-        ChannelSelection::setRaw(0, ColWaveforms, 1234);
+        ChannelModelFixture::setRaw(0, ColWaveforms, 1234);
         OptionsDetectFrame panel;
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         const DetectForm form(&panel);
         const DetectForm *ui = &form;
-        ChannelSelection::makeCurrent(0);
+        ChannelModelFixture::clickRow(0);
         QList<int> added{1}, none;
         ChannelConfigModel::instance()->slotSelectionChanged(added, none);
         QCOMPARE(ui->labelDetected->text(), QStringLiteral("1234 Waveforms Detected"));
@@ -257,9 +255,9 @@ private slots:
         QVERIFY(!ui->pushButtonCancelDetect->isEnabled());
 
         QTest::mouseClick(ui->pushButtonDetect, Qt::LeftButton);
-        QCOMPARE(ChannelSelection::raw(0, ColState).toInt(), int(StateDetecting));
-        QCOMPARE(ChannelSelection::raw(1, ColState).toInt(), int(StateDetecting));
-        QCOMPARE(ChannelSelection::raw(2, ColState).toInt(), int(StateIdle));
+        QCOMPARE(ChannelModelFixture::raw(0, ColState).toInt(), int(StateDetecting));
+        QCOMPARE(ChannelModelFixture::raw(1, ColState).toInt(), int(StateDetecting));
+        QCOMPARE(ChannelModelFixture::raw(2, ColState).toInt(), int(StateIdle));
         QCOMPARE(ui->pushButtonDetect->text(), QStringLiteral("Detecting..."));
         QVERIFY(!ui->pushButtonDetect->isEnabled());
         QVERIFY(!ui->widgetThreshold->isEnabled());
@@ -268,8 +266,8 @@ private slots:
 
         QTest::mouseClick(ui->pushButtonCancelDetect, Qt::LeftButton);
         QVERIFY(!ChannelConfigModel::instance()->isDetecting());
-        QCOMPARE(ChannelSelection::raw(0, ColState).toInt(), int(StateSelected));
-        QCOMPARE(ChannelSelection::raw(1, ColState).toInt(), int(StateIdle));
+        QCOMPARE(ChannelModelFixture::raw(0, ColState).toInt(), int(StateSelected));
+        QCOMPARE(ChannelModelFixture::raw(1, ColState).toInt(), int(StateIdle));
         QCOMPARE(ui->pushButtonDetect->text(), QStringLiteral("Detect"));
         QVERIFY(ui->pushButtonDetect->isEnabled());
         QVERIFY(ui->widgetThreshold->isEnabled());
@@ -291,7 +289,7 @@ private slots:
         const DetectForm *ui = &form;
         ui->checkBoxThreshold->click();
         QVERIFY(!ui->widgetThreshold->isVisible());
-        ChannelSelection::makeCurrent(2);
+        ChannelModelFixture::clickRow(2);
         QVERIFY(!ui->widgetThreshold->isVisible());
         ui->checkBoxThreshold->click();
         QVERIFY(ui->widgetThreshold->isVisible());
@@ -328,13 +326,13 @@ private slots:
         setBoth(ColT2, 240);
         setBoth(ColRmsMult, 4.5);
         setThresholdType(QStringLiteral("Dual"));
-        ChannelSelection::setRaw(0, ColWaveforms, 48213);
-        ChannelSelection::setRaw(1, ColWaveforms, 10);
+        ChannelModelFixture::setRaw(0, ColWaveforms, 48213);
+        ChannelModelFixture::setRaw(1, ColWaveforms, 10);
         OptionsSlider slider;
         slider.resize(335, 700);
         slider.showPage(PageDetect);
         QVERIFY(QTest::qWaitForWindowExposed(&slider));
-        ChannelSelection::makeCurrent(0);
+        ChannelModelFixture::clickRow(0);
         QList<int> added{1}, none;
         ChannelConfigModel::instance()->slotSelectionChanged(added, none);
         QVERIFY(!GuiTest::saveScreenshot(&slider, QStringLiteral("options_detect")).isEmpty());

@@ -2,7 +2,8 @@
 // channel model: tendency greys (clamped), default feature pairs, cell clicks
 // into the Feature vs Feature list, the method fields by feature mask and
 // method, the cluster-defining switch, and the sorting batch.
-#include "tests/gui/support/ChannelSelection.h"
+#include "tests/gui/support/ChannelModelFixture.h"
+#include "tests/gui/support/NamedChild.h"
 #include "tests/gui/support/Screenshot.h"
 
 #include "model/ChannelConfigModel.h"
@@ -21,7 +22,7 @@
 #include <cmath>
 #include <limits>
 
-using GuiTest::ChannelSelection;
+using GuiTest::child;
 
 namespace {
 
@@ -41,22 +42,16 @@ ClusteringTendencyAccum tendencyMatrix(const QList<QPair<QPair<int, int>, double
 
 void deliverMatrix(int row, const ClusteringTendencyAccum &accum)
 {
-    ChannelSelection::setRaw(row, ColClusteringMatrix, QVariant::fromValue(accum));
+    ChannelModelFixture::setRaw(row, ColClusteringMatrix, QVariant::fromValue(accum));
 }
 
 QMultiMap<QString, QString> pairsOf(int row)
 {
     QMultiMap<QString, QString> result;
-    const QVariantMap map = ChannelSelection::raw(row, ColFeatureVsFeature).toMap();
+    const QVariantMap map = ChannelModelFixture::raw(row, ColFeatureVsFeature).toMap();
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         result.insert(it.key(), it.value().toString());
     return result;
-}
-
-template <typename T>
-T *child(QWidget &w, const char *name)
-{
-    return w.findChild<T *>(QLatin1String(name));
 }
 
 } // namespace
@@ -67,9 +62,9 @@ class TestOptionsSortFrame : public QObject
 private slots:
     void init()
     {
-        ChannelSelection::setUp(3, 0, {0, 1});
-        ChannelSelection::setRaw(0, ColSortFeatures, 0b111);
-        ChannelSelection::setRaw(1, ColSortFeatures, 0b111);
+        ChannelModelFixture::setUp(3, 0, {0, 1});
+        ChannelModelFixture::setRaw(0, ColSortFeatures, 0b111);
+        ChannelModelFixture::setRaw(1, ColSortFeatures, 0b111);
     }
 
     void tendencyGrey_data()
@@ -103,7 +98,7 @@ private slots:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         auto *matrix = child<FeatureCorrelation>(panel, "widgetFeatureCorrelation");
-        ChannelSelection::makeCurrent(0);
+        ChannelModelFixture::clickRow(0);
         QCOMPARE(matrix->cells().size(), 136);
         QCOMPARE(matrix->cell(1, 0)->toolTip(), QStringLiteral("PCA 2 vs PCA 1"));
         QVERIFY(matrix->hasHeightForWidth());
@@ -148,19 +143,19 @@ private slots:
 
     void featureBoxesBindTheMask()
     {
-        ChannelSelection::setRaw(1, ColSortFeatures, 0b101);
+        ChannelModelFixture::setRaw(1, ColSortFeatures, 0b101);
         OptionsSortFrame panel;
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        ChannelSelection::makeCurrent(0);
+        ChannelModelFixture::clickRow(0);
         QList<int> added{1}, none;
         ChannelConfigModel::instance()->slotSelectionChanged(added, none);
         auto *pca2 = child<QCheckBox>(panel, "checkBox_2");
         QCOMPARE(child<QCheckBox>(panel, "checkBox")->checkState(), Qt::Checked);
         QCOMPARE(pca2->checkState(), Qt::PartiallyChecked);
         QTest::mouseClick(pca2, Qt::LeftButton, {}, QPoint(6, pca2->height() / 2));
-        QCOMPARE(ChannelSelection::raw(0, ColSortFeatures).toUInt(), 0b111u);
-        QCOMPARE(ChannelSelection::raw(1, ColSortFeatures).toUInt(), 0b111u);
+        QCOMPARE(ChannelModelFixture::raw(0, ColSortFeatures).toUInt(), 0b111u);
+        QCOMPARE(ChannelModelFixture::raw(1, ColSortFeatures).toUInt(), 0b111u);
     }
 
     void methodFieldsFollowMaskAndMethod_data()
@@ -182,12 +177,12 @@ private slots:
         QFETCH(bool, sortEnabled);
         QFETCH(bool, clusters);
         QFETCH(bool, penalty);
-        ChannelSelection::setRaw(2, ColSortFeatures, mask);
-        ChannelSelection::setRaw(2, ColSortMethod, method);
+        ChannelModelFixture::setRaw(2, ColSortFeatures, mask);
+        ChannelModelFixture::setRaw(2, ColSortMethod, method);
         OptionsSortFrame panel;
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        ChannelSelection::makeCurrent(2);
+        ChannelModelFixture::clickRow(2);
         QCOMPARE(child<QPushButton>(panel, "pushButtonSort")->isEnabled(), sortEnabled);
         QCOMPARE(child<QRadioButton>(panel, "radioButtonKMeans")->isEnabled(), mask != 0);
         QCOMPARE(child<QSpinBox>(panel, "spinBoxClusters")->isEnabled(), clusters);
@@ -204,13 +199,13 @@ private slots:
     // mode and back; a change to a channel in that mode only shows it.
     void defineClusters()
     {
-        ChannelSelection::setRaw(0, ColThreeDEditState, int(GLEdit));
-        ChannelSelection::setRaw(1, ColThreeDEditState, int(GLRotate));
-        ChannelSelection::setRaw(2, ColThreeDEditState, int(GLClusters));
+        ChannelModelFixture::setRaw(0, ColThreeDEditState, int(GLEdit));
+        ChannelModelFixture::setRaw(1, ColThreeDEditState, int(GLRotate));
+        ChannelModelFixture::setRaw(2, ColThreeDEditState, int(GLClusters));
         OptionsSortFrame panel;
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        ChannelSelection::makeCurrent(0);
+        ChannelModelFixture::clickRow(0);
         QList<int> added{1}, none;
         ChannelConfigModel::instance()->slotSelectionChanged(added, none);
         auto *define = child<QPushButton>(panel, "pushButtonDefineClusters");
@@ -218,37 +213,37 @@ private slots:
         QVERIFY(!define->isChecked());
 
         QTest::mouseClick(define, Qt::LeftButton);
-        QCOMPARE(ChannelSelection::raw(0, ColThreeDEditState).toInt(), int(GLClusters));
-        QCOMPARE(ChannelSelection::raw(1, ColThreeDEditState).toInt(), int(GLRotate));
+        QCOMPARE(ChannelModelFixture::raw(0, ColThreeDEditState).toInt(), int(GLClusters));
+        QCOMPARE(ChannelModelFixture::raw(1, ColThreeDEditState).toInt(), int(GLRotate));
         QVERIFY(!clusters->isEnabled());
         QTest::mouseClick(define, Qt::LeftButton);
-        QCOMPARE(ChannelSelection::raw(0, ColThreeDEditState).toInt(), int(GLEdit));
+        QCOMPARE(ChannelModelFixture::raw(0, ColThreeDEditState).toInt(), int(GLEdit));
         QVERIFY(clusters->isEnabled());
 
-        ChannelSelection::makeCurrent(2);
+        ChannelModelFixture::clickRow(2);
         QVERIFY(define->isChecked());
         QVERIFY(!clusters->isEnabled());
-        QCOMPARE(ChannelSelection::raw(2, ColThreeDEditState).toInt(), int(GLClusters));
-        ChannelSelection::makeCurrent(1);
+        QCOMPARE(ChannelModelFixture::raw(2, ColThreeDEditState).toInt(), int(GLClusters));
+        ChannelModelFixture::clickRow(1);
         QVERIFY(!define->isChecked());
-        QCOMPARE(ChannelSelection::raw(2, ColThreeDEditState).toInt(), int(GLClusters));
-        QCOMPARE(ChannelSelection::raw(1, ColThreeDEditState).toInt(), int(GLRotate));
+        QCOMPARE(ChannelModelFixture::raw(2, ColThreeDEditState).toInt(), int(GLClusters));
+        QCOMPARE(ChannelModelFixture::raw(1, ColThreeDEditState).toInt(), int(GLRotate));
     }
 
     void sortStartsTheBatchOfChannelsWithWaveforms()
     {
-        ChannelSelection::setRaw(0, ColWaveforms, 500);
+        ChannelModelFixture::setRaw(0, ColWaveforms, 500);
         OptionsSortFrame panel;
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        ChannelSelection::makeCurrent(0);
+        ChannelModelFixture::clickRow(0);
         QList<int> added{1}, none;
         ChannelConfigModel::instance()->slotSelectionChanged(added, none);
         auto *sort = child<QPushButton>(panel, "pushButtonSort");
         QVERIFY(sort->isChecked());
         QTest::mouseClick(sort, Qt::LeftButton);
-        QCOMPARE(ChannelSelection::raw(0, ColState).toInt(), int(StateSorting));
-        QCOMPARE(ChannelSelection::raw(1, ColState).toInt(), int(StateSelected)); // no waveforms: not queued
+        QCOMPARE(ChannelModelFixture::raw(0, ColState).toInt(), int(StateSorting));
+        QCOMPARE(ChannelModelFixture::raw(1, ColState).toInt(), int(StateSelected)); // no waveforms: not queued
         QVERIFY(!panel.isEnabled());
         QCOMPARE(sort->text(), QStringLiteral("Sorting..."));
         QVERIFY(!sort->isChecked());
@@ -261,35 +256,35 @@ private slots:
         panel.show();
         panel.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&panel));
-        ChannelSelection::makeCurrent(0);
+        ChannelModelFixture::clickRow(0);
         QList<int> added{1}, none;
         ChannelConfigModel::instance()->slotSelectionChanged(added, none);
         auto *clusters = child<QSpinBox>(panel, "spinBoxClusters");
         QCOMPARE(clusters->value(), 2);
         clusters->setFocus();
         QTest::keyClick(clusters, Qt::Key_Up);
-        QCOMPARE(ChannelSelection::raw(0, ColNbrUnitsToSort).toInt(), 3);
-        QCOMPARE(ChannelSelection::raw(1, ColNbrUnitsToSort).toInt(), 3);
+        QCOMPARE(ChannelModelFixture::raw(0, ColNbrUnitsToSort).toInt(), 3);
+        QCOMPARE(ChannelModelFixture::raw(1, ColNbrUnitsToSort).toInt(), 3);
 
         child<QRadioButton>(panel, "radioButtonTDistributionEM")->click();
         auto *penalty = child<QAbstractSpinBox>(panel, "doubleSpinBoxPenaltyFactor");
         QVERIFY(penalty->isEnabled());
         penalty->setFocus();
         QTest::keyClick(penalty, Qt::Key_Up);
-        QCOMPARE(ChannelSelection::raw(0, ColPenaltyFactor).toDouble(), 1.1);
-        QCOMPARE(ChannelSelection::raw(1, ColPenaltyFactor).toDouble(), 1.1);
-        QCOMPARE(ChannelSelection::raw(1, ColSortMethod).toInt(), int(SortTDistributionEM));
+        QCOMPARE(ChannelModelFixture::raw(0, ColPenaltyFactor).toDouble(), 1.1);
+        QCOMPARE(ChannelModelFixture::raw(1, ColPenaltyFactor).toDouble(), 1.1);
+        QCOMPARE(ChannelModelFixture::raw(1, ColSortMethod).toInt(), int(SortTDistributionEM));
     }
 
     void screenshot()
     {
-        ChannelSelection::setRaw(0, ColSortFeatures, 0b1110000000111);
-        ChannelSelection::setRaw(0, ColWaveforms, 48213);
+        ChannelModelFixture::setRaw(0, ColSortFeatures, 0b1110000000111);
+        ChannelModelFixture::setRaw(0, ColWaveforms, 48213);
         OptionsSortFrame panel;
         panel.resize(355, 667);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        ChannelSelection::makeCurrent(0);
+        ChannelModelFixture::clickRow(0);
         QList<QPair<QPair<int, int>, double>> pairs;
         for (int k = 1; k < 17; ++k)
             for (int l = 0; l < k; ++l)

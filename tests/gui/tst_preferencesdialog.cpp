@@ -3,6 +3,7 @@
 // other, and that only Ok writes the model.
 #include "app/PreferencesDialog.h"
 #include "model/ConfigModel.h"
+#include "tests/gui/support/NamedChild.h"
 #include "tests/gui/support/Screenshot.h"
 
 #include <QCheckBox>
@@ -14,13 +15,9 @@
 #include <QTabWidget>
 #include <QtTest>
 
-namespace {
+using GuiTest::child;
 
-template <typename T>
-T *child(const QObject &parent, const char *name)
-{
-    return parent.findChild<T *>(QLatin1String(name));
-}
+namespace {
 
 QCheckBox *box(const QObject &dialog, const char *name)
 {

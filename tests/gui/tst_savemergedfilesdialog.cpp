@@ -4,6 +4,7 @@
 #include "app/SaveMergedFilesDialog.h"
 #include "tests/gui/support/FileDialogAnswer.h"
 #include "tests/gui/support/ModalAnswers.h"
+#include "tests/gui/support/NamedChild.h"
 #include "tests/gui/support/Screenshot.h"
 
 #include <QButtonGroup>
@@ -20,14 +21,9 @@
 
 using GuiTest::FileDialogAnswer;
 using GuiTest::ModalAnswers;
+using GuiTest::child;
 
 namespace {
-
-template <typename T>
-T *child(const QObject &parent, const char *name)
-{
-    return parent.findChild<T *>(QLatin1String(name));
-}
 
 const QStringList kSources{QStringLiteral("/rec/day1.nev"), QStringLiteral("/rec/day2.nev"),
                            QStringLiteral("/rec/day3.nev")};
@@ -51,6 +47,14 @@ struct OpenDialog
     QCheckBox *useBase() { return child<QCheckBox>(dialog, "checkBoxUseBaseFileName"); }
     QLineEdit *base() { return child<QLineEdit>(dialog, "lineEditBaseFileName"); }
     void pressOk() { child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click(); }
+    // NEV output, the three sources' files named x, y and z.
+    void nevNamedXyz()
+    {
+        format("radioButtonNEV");
+        type(0, QStringLiteral("x"));
+        type(1, QStringLiteral("y"));
+        type(2, QStringLiteral("z"));
+    }
 
     SaveMergedFilesDialog dialog;
 };
@@ -281,10 +285,7 @@ private slots:
         const QString folder = dir.path() + QStringLiteral("/new/sub");
         {
             OpenDialog open;
-            open.format("radioButtonNEV");
-            open.type(0, QStringLiteral("x"));
-            open.type(1, QStringLiteral("y"));
-            open.type(2, QStringLiteral("z"));
+            open.nevNamedXyz();
             open.path(folder);
             ModalAnswers answer({QMessageBox::No});
             open.pressOk();
@@ -296,10 +297,7 @@ private slots:
         }
         {
             OpenDialog open;
-            open.format("radioButtonNEV");
-            open.type(0, QStringLiteral("x"));
-            open.type(1, QStringLiteral("y"));
-            open.type(2, QStringLiteral("z"));
+            open.nevNamedXyz();
             open.path(folder);
             ModalAnswers answer({QMessageBox::Yes});
             open.pressOk();
@@ -321,10 +319,7 @@ private slots:
         }
         for (QMessageBox::StandardButton reply : {QMessageBox::No, QMessageBox::Yes}) {
             OpenDialog open;
-            open.format("radioButtonNEV");
-            open.type(0, QStringLiteral("x"));
-            open.type(1, QStringLiteral("y"));
-            open.type(2, QStringLiteral("z"));
+            open.nevNamedXyz();
             open.path(dir.path());
             ModalAnswers answer({reply});
             open.pressOk();

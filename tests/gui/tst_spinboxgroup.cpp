@@ -1,7 +1,7 @@
 // The spin box group: unit conversions, commits in model units, deferred
 // commits, the blank state, and the stored value as the reference that
 // clicks, focus changes and range changes never rewrite.
-#include "tests/gui/support/ChannelSelection.h"
+#include "tests/gui/support/ChannelModelFixture.h"
 
 #include "model/ChannelConfigModel.h"
 #include "panels/SpinBoxGroup.h"
@@ -11,8 +11,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QtTest>
-
-using GuiTest::ChannelSelection;
 
 namespace {
 
@@ -94,9 +92,9 @@ private slots:
 
     void threshold_showsAndCommitsInCounts()
     {
-        ChannelSelection::setUp(2, 0, {0, 1});
-        ChannelSelection::setRaw(0, ColT1, 300);
-        ChannelSelection::setRaw(1, ColT1, 300);
+        ChannelModelFixture::setUp(2, 0, {0, 1});
+        ChannelModelFixture::setRaw(0, ColT1, 300);
+        ChannelModelFixture::setRaw(1, ColT1, 300);
         ThresholdBoxes boxes(ColT1);
         QVERIFY(QTest::qWaitForWindowActive(&boxes.window));
         QCOMPARE(boxes.counts->value(), 300);
@@ -106,8 +104,8 @@ private slots:
         boxes.microVolts->setFocus();
         QTest::keyClick(boxes.microVolts, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(boxes.microVolts, QStringLiteral("100"));
-        QCOMPARE(ChannelSelection::raw(0, ColT1).toLongLong(), 400);
-        QCOMPARE(ChannelSelection::raw(1, ColT1).toLongLong(), 400);
+        QCOMPARE(ChannelModelFixture::raw(0, ColT1).toLongLong(), 400);
+        QCOMPARE(ChannelModelFixture::raw(1, ColT1).toLongLong(), 400);
         QCOMPARE(boxes.counts->value(), 400);
         QCOMPARE(boxes.percent->text(), QStringLiteral("4.88"));
     }
@@ -125,8 +123,8 @@ private slots:
     {
         QFETCH(QString, locale);
         QLocale::setDefault(QLocale(locale));
-        ChannelSelection::setUp(1, 0, {0});
-        ChannelSelection::setRaw(0, ColT1, 301);
+        ChannelModelFixture::setUp(1, 0, {0});
+        ChannelModelFixture::setRaw(0, ColT1, 301);
         ThresholdBoxes boxes(ColT1);
         QVERIFY(QTest::qWaitForWindowActive(&boxes.window));
         QSignalSpy commits(boxes.group, &SpinBoxGroup::selectionChanged);
@@ -138,20 +136,20 @@ private slots:
             boxes.elsewhere->setFocus();
         }
         QCOMPARE(commits.count(), 0);
-        QCOMPARE(ChannelSelection::raw(0, ColT1).toLongLong(), 301);
+        QCOMPARE(ChannelModelFixture::raw(0, ColT1).toLongLong(), 301);
         QCOMPARE(boxes.counts->value(), 301);
 
         // A real edit in a German locale still reaches the model in counts.
         boxes.microVolts->setFocus();
         QTest::keyClick(boxes.microVolts, Qt::Key_Up);
-        QCOMPARE(ChannelSelection::raw(0, ColT1).toLongLong(), 305);
+        QCOMPARE(ChannelModelFixture::raw(0, ColT1).toLongLong(), 305);
     }
 
     void blank_pressRefillsWithoutWriting()
     {
-        ChannelSelection::setUp(2, 0, {0, 1});
-        ChannelSelection::setRaw(0, ColT1, 300);
-        ChannelSelection::setRaw(1, ColT1, 500);
+        ChannelModelFixture::setUp(2, 0, {0, 1});
+        ChannelModelFixture::setRaw(0, ColT1, 300);
+        ChannelModelFixture::setRaw(1, ColT1, 500);
         ThresholdBoxes boxes(ColT1);
         QVERIFY(QTest::qWaitForWindowActive(&boxes.window));
         QCOMPARE(boxes.counts->text(), QString());
@@ -161,23 +159,23 @@ private slots:
         QTest::mouseClick(boxes.percent, Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(!boxes.counts->text().isEmpty());
         boxes.elsewhere->setFocus();
-        QCOMPARE(ChannelSelection::raw(0, ColT1).toLongLong(), 300);
-        QCOMPARE(ChannelSelection::raw(1, ColT1).toLongLong(), 500);
+        QCOMPARE(ChannelModelFixture::raw(0, ColT1).toLongLong(), 300);
+        QCOMPARE(ChannelModelFixture::raw(1, ColT1).toLongLong(), 500);
         QCOMPARE(boxes.counts->text(), QString()); // blank again
 
         // Typing is an edit: both channels take it.
         boxes.counts->setFocus();
         QTest::keyClick(boxes.counts, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(boxes.counts, QStringLiteral("800"));
-        QCOMPARE(ChannelSelection::raw(0, ColT1).toLongLong(), 800);
-        QCOMPARE(ChannelSelection::raw(1, ColT1).toLongLong(), 800);
+        QCOMPARE(ChannelModelFixture::raw(0, ColT1).toLongLong(), 800);
+        QCOMPARE(ChannelModelFixture::raw(1, ColT1).toLongLong(), 800);
         QCOMPARE(boxes.microVolts->value(), 200.0);
     }
 
     void deferredGroupCommitsWhenEditingFinishes()
     {
-        ChannelSelection::setUp(1, 0, {0}, 30000);
-        ChannelSelection::setRaw(0, ColWfLength, 1600);
+        ChannelModelFixture::setUp(1, 0, {0}, 30000);
+        ChannelModelFixture::setRaw(0, ColWfLength, 1600);
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         auto *micro = new QSpinBox;
@@ -201,10 +199,10 @@ private slots:
         QTest::keyClick(samples, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(samples, QStringLiteral("60"));
         QCOMPARE(micro->value(), 2000);
-        QCOMPARE(ChannelSelection::raw(0, ColWfLength).toInt(), 1600);
+        QCOMPARE(ChannelModelFixture::raw(0, ColWfLength).toInt(), 1600);
         QCOMPARE(commits.count(), 0);
         QTest::keyClick(samples, Qt::Key_Return);
-        QCOMPARE(ChannelSelection::raw(0, ColWfLength).toInt(), 2000);
+        QCOMPARE(ChannelModelFixture::raw(0, ColWfLength).toInt(), 2000);
         QCOMPARE(commits.count(), 1);
         QVERIFY(!finished.isEmpty());
         QCOMPARE(finished.last().at(0).toString(), QStringLiteral("2000"));
@@ -215,10 +213,10 @@ private slots:
     // group reads its rate from a column that holds 0.)
     void sampleRateZeroCommitsNothing()
     {
-        ChannelSelection::setUp(1, 0, {0}, 30000);
+        ChannelModelFixture::setUp(1, 0, {0}, 30000);
         const int zeroRateColumn = ColInvalidWaveforms;
-        QCOMPARE(ChannelSelection::raw(0, zeroRateColumn).toInt(), 0);
-        const QVariant before = ChannelSelection::raw(0, ColPrethreshold);
+        QCOMPARE(ChannelModelFixture::raw(0, zeroRateColumn).toInt(), 0);
+        const QVariant before = ChannelModelFixture::raw(0, ColPrethreshold);
         QSpinBox micro, samples;
         samples.setRange(0, 128);
         micro.setRange(0, 60000);
@@ -229,16 +227,16 @@ private slots:
         QCOMPARE(samples.value(), 0);
         samples.setValue(20);
         QCOMPARE(commits.count(), 0);
-        QCOMPARE(ChannelSelection::raw(0, ColPrethreshold), before);
+        QCOMPARE(ChannelModelFixture::raw(0, ColPrethreshold), before);
     }
 
     // Ranges are given in counts and converted per unit; narrowing them
     // clamps what the boxes show and writes nothing.
     void rangeChangeWritesNothing()
     {
-        ChannelSelection::setUp(2, 0, {0, 1});
-        ChannelSelection::setRaw(0, ColT1, 4000);
-        ChannelSelection::setRaw(1, ColT1, 4000);
+        ChannelModelFixture::setUp(2, 0, {0, 1});
+        ChannelModelFixture::setRaw(0, ColT1, 4000);
+        ChannelModelFixture::setRaw(1, ColT1, 4000);
         ThresholdBoxes boxes(ColT1);
         QVERIFY(QTest::qWaitForWindowActive(&boxes.window));
         QSignalSpy commits(boxes.group, &SpinBoxGroup::selectionChanged);
@@ -252,22 +250,22 @@ private slots:
         QCOMPARE(boxes.counts->value(), 3000);
         QCOMPARE(commits.count(), 0);
         QCOMPARE(changes.count(), 0);
-        QCOMPARE(ChannelSelection::raw(0, ColT1).toLongLong(), 4000);
-        QCOMPARE(ChannelSelection::raw(1, ColT1).toLongLong(), 4000);
+        QCOMPARE(ChannelModelFixture::raw(0, ColT1).toLongLong(), 4000);
+        QCOMPARE(ChannelModelFixture::raw(1, ColT1).toLongLong(), 4000);
     }
 
     void channelChangeRefreshesWithoutCommitting()
     {
-        ChannelSelection::setUp(2, 0, {0});
-        ChannelSelection::setRaw(0, ColT1, 300);
-        ChannelSelection::setRaw(1, ColT1, -1200);
+        ChannelModelFixture::setUp(2, 0, {0});
+        ChannelModelFixture::setRaw(0, ColT1, 300);
+        ChannelModelFixture::setRaw(1, ColT1, -1200);
         ThresholdBoxes boxes(ColT1);
         QSignalSpy commits(boxes.group, &SpinBoxGroup::selectionChanged);
-        ChannelSelection::makeCurrent(1);
+        ChannelModelFixture::clickRow(1);
         QCOMPARE(boxes.counts->value(), -1200);
         QCOMPARE(boxes.microVolts->value(), -300.0);
         QCOMPARE(commits.count(), 0);
-        QCOMPARE(ChannelSelection::raw(0, ColT1).toLongLong(), 300);
+        QCOMPARE(ChannelModelFixture::raw(0, ColT1).toLongLong(), 300);
     }
 };
 

@@ -1,7 +1,7 @@
 // The tool-bar widget actions bound to the model: widgets in several tool
 // bars kept alike, one commit per user change, the current channel followed
 // without writes, blank columns, ranges and the point-size preference.
-#include "tests/gui/support/ChannelSelection.h"
+#include "tests/gui/support/ChannelModelFixture.h"
 
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
@@ -16,8 +16,6 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QtTest>
-
-using GuiTest::ChannelSelection;
 
 namespace {
 
@@ -46,8 +44,8 @@ class TestWidgetActions : public QObject
 private slots:
     void comboBoxesInTwoToolBars()
     {
-        ChannelSelection::setUp(2, 0, {0});
-        ChannelSelection::setRaw(1, ColWaveformAlignment, 2);
+        ChannelModelFixture::setUp(2, 0, {0});
+        ChannelModelFixture::setRaw(1, ColWaveformAlignment, 2);
         QToolBar first, second;
         ComboWidgetAction action(&first, ColWaveformAlignment, alignmentNames, QStringLiteral("Align to"), QString());
         first.addAction(&action);
@@ -60,17 +58,17 @@ private slots:
 
         QSignalSpy changes(ChannelConfigModel::instance(), &QAbstractItemModel::dataChanged);
         a->setCurrentIndex(1); // as the user's choice does
-        QCOMPARE(ChannelSelection::raw(0, ColWaveformAlignment).toInt(), 1);
+        QCOMPARE(ChannelModelFixture::raw(0, ColWaveformAlignment).toInt(), 1);
         QCOMPARE(b->currentText(), QStringLiteral("Global Min"));
         QCOMPARE(changesOf(changes, ColWaveformAlignment), 1);
 
         // The current channel's change moves both boxes and writes nothing.
         changes.clear();
-        ChannelSelection::makeCurrent(1);
+        ChannelModelFixture::clickRow(1);
         QCOMPARE(a->currentText(), QStringLiteral("Global Max"));
         QCOMPARE(b->currentText(), QStringLiteral("Global Max"));
-        QCOMPARE(ChannelSelection::raw(0, ColWaveformAlignment).toInt(), 1);
-        QCOMPARE(ChannelSelection::raw(1, ColWaveformAlignment).toInt(), 2);
+        QCOMPARE(ChannelModelFixture::raw(0, ColWaveformAlignment).toInt(), 1);
+        QCOMPARE(ChannelModelFixture::raw(1, ColWaveformAlignment).toInt(), 2);
         QCOMPARE(changesOf(changes, ColWaveformAlignment), 0);
 
         // A box made later shows the current channel at once.
@@ -83,9 +81,9 @@ private slots:
     // item and nothing is written.
     void blankAxisLeavesComboUnchanged()
     {
-        ChannelSelection::setUp(2, 0, {0});
-        ChannelSelection::setRaw(0, ColTwoDX, 3);
-        ChannelSelection::setRaw(1, ColTwoDX, 5);
+        ChannelModelFixture::setUp(2, 0, {0});
+        ChannelModelFixture::setRaw(0, ColTwoDX, 3);
+        ChannelModelFixture::setRaw(1, ColTwoDX, 5);
         QToolBar bar;
         ComboWidgetAction action(&bar, ColTwoDX, featureNames, QStringLiteral("x-axis"), QStringLiteral("color: red;"));
         bar.addAction(&action);
@@ -94,18 +92,18 @@ private slots:
         QList<int> added{1}, none;
         ChannelConfigModel::instance()->slotSelectionChanged(added, none);
         QCOMPARE(box->currentText(), QStringLiteral("PCA 4"));
-        QCOMPARE(ChannelSelection::raw(0, ColTwoDX).toInt(), 3);
-        QCOMPARE(ChannelSelection::raw(1, ColTwoDX).toInt(), 5);
+        QCOMPARE(ChannelModelFixture::raw(0, ColTwoDX).toInt(), 3);
+        QCOMPARE(ChannelModelFixture::raw(1, ColTwoDX).toInt(), 5);
 
         // A choice then reaches both selected channels.
         box->setCurrentIndex(7);
-        QCOMPARE(ChannelSelection::raw(0, ColTwoDX).toInt(), 7);
-        QCOMPARE(ChannelSelection::raw(1, ColTwoDX).toInt(), 7);
+        QCOMPARE(ChannelModelFixture::raw(0, ColTwoDX).toInt(), 7);
+        QCOMPARE(ChannelModelFixture::raw(1, ColTwoDX).toInt(), 7);
     }
 
     void modeSlidersFollowEditState()
     {
-        ChannelSelection::setUp(1, 0, {0});
+        ChannelModelFixture::setUp(1, 0, {0});
         QToolBar first, second;
         ModeWidgetAction action(&first, ColThreeDEditState, glEditStateNames,
                                 {QStringLiteral("Rotate"), QStringLiteral("Edit"), QStringLiteral("Select Clusters")},
@@ -122,22 +120,22 @@ private slots:
         QCOMPARE(a->currentSelection(), QStringLiteral("Rotate"));
 
         a->setValue(22); // the handle moved onto "Edit"
-        QCOMPARE(ChannelSelection::raw(0, ColThreeDEditState).toInt(), 1);
+        QCOMPARE(ChannelModelFixture::raw(0, ColThreeDEditState).toInt(), 1);
         QCOMPARE(b->currentSelection(), QStringLiteral("Edit"));
 
         // The model refuses "Clusters" without k-means; the sliders show what it kept.
-        ChannelSelection::setRaw(0, ColSortMethod, SortTDistributionEM);
+        ChannelModelFixture::setRaw(0, ColSortMethod, SortTDistributionEM);
         action.setOptionEnabled(2, true);
         a->setValue(44);
-        QCOMPARE(ChannelSelection::raw(0, ColThreeDEditState).toInt(), 1);
+        QCOMPARE(ChannelModelFixture::raw(0, ColThreeDEditState).toInt(), 1);
     }
 
     // A narrower range clamps the shown value but is not a setting: nothing
     // reaches the model.
     void spinRangeWritesNothing()
     {
-        ChannelSelection::setUp(1, 0, {0});
-        ChannelSelection::setRaw(0, ColMaxShift, 20);
+        ChannelModelFixture::setUp(1, 0, {0});
+        ChannelModelFixture::setRaw(0, ColMaxShift, 20);
         QToolBar bar;
         SpinWidgetAction action(&bar, ColMaxShift, 1, 48, QStringLiteral("Maximum Samples to Shift Waveforms"));
         bar.addAction(&action);
@@ -145,9 +143,9 @@ private slots:
         QCOMPARE(box->value(), 20);
         action.setRange(1, 10);
         QCOMPARE(box->value(), 10);
-        QCOMPARE(ChannelSelection::raw(0, ColMaxShift).toInt(), 20);
+        QCOMPARE(ChannelModelFixture::raw(0, ColMaxShift).toInt(), 20);
         box->setValue(7);
-        QCOMPARE(ChannelSelection::raw(0, ColMaxShift).toInt(), 7);
+        QCOMPARE(ChannelModelFixture::raw(0, ColMaxShift).toInt(), 7);
     }
 
     void pointSizePreference()

@@ -11,6 +11,31 @@ ChannelConfigModel *ChannelModelFixture::reset(int count, quint32 sampleRate)
     return m;
 }
 
+void ChannelModelFixture::setUp(int count, int current, const QList<int> &selected, quint32 sampleRate)
+{
+    ChannelConfigModel *m = ChannelConfigModel::instance();
+    m->clear();
+    m->createChannels(count, sampleRate);
+    m->slotRowChanged(current);
+    QList<int> added = selected;
+    QList<int> removed;
+    if (!selected.contains(current))
+        removed.append(current);
+    m->slotSelectionChanged(added, removed);
+}
+
+void ChannelModelFixture::clickRow(int row)
+{
+    ChannelConfigModel *m = ChannelConfigModel::instance();
+    QList<int> added{row};
+    QList<int> removed;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (r != row && m->value(r, ColState).toInt() == StateSelected)
+            removed.append(r);
+    m->slotSelectionChanged(added, removed);
+    m->slotRowChanged(row);
+}
+
 void ChannelModelFixture::makeCurrent(int row)
 {
     ChannelConfigModel::instance()->slotRowChanged(row);
@@ -42,4 +67,10 @@ QString ChannelModelFixture::display(int row, int column)
 {
     ChannelConfigModel *m = ChannelConfigModel::instance();
     return m->data(m->index(row, column), Qt::DisplayRole).toString();
+}
+
+QVariant ChannelModelFixture::shown(int row, int column)
+{
+    ChannelConfigModel *m = ChannelConfigModel::instance();
+    return m->data(m->index(row, column), Qt::EditRole);
 }

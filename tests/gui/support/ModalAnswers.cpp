@@ -21,14 +21,14 @@ QByteArray buttonName(QMessageBox::StandardButton button)
     return name ? QByteArray(name) : QByteArray::number(int(button));
 }
 
-// Fails the running test, unless it failed already and so has said why;
-// outside a test function it only warns.
+// Fails the running test; a test that failed already (it said why first) and
+// code outside a test function get a warning only.
 void failTest(const QByteArray &message)
 {
-    if (!QTest::currentTestFunction())
-        qWarning("%s", message.constData());
-    else if (!QTest::currentTestFailed())
+    if (QTest::currentTestFunction() && !QTest::currentTestFailed())
         QTest::qFail(message.constData(), __FILE__, __LINE__);
+    else
+        qWarning("%s", message.constData());
 }
 
 } // namespace
