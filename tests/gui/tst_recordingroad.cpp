@@ -8,6 +8,13 @@
 #include "app/DockWidget.h"
 #include "app/MainWindow.h"
 #include "app/ToolbarWidgetAction.h"
+#include "app/ViewDocks.h"
+#include "model/FeaturesAccum.h"
+#include "model/UnitSet.h"
+#include "panels/ChannelTableProxyModel.h"
+#include "panels/ChannelTableView.h"
+#include "panels/QuarnvaleButton.h"
+#include "views/WaveformGraphicsView.h"
 #include "files/BatchQ.h"
 #include "files/FileInterface.h"
 #include "files/SdFile.h"
@@ -18,6 +25,8 @@
 #include "support/RecordingFixture.h"
 #include "support/Screenshot.h"
 #include "support/SyntheticRecording.h"
+#include "tests/gui/support/PixelProbe.h"
+#include "tests/gui/support/ViewGesture.h"
 #include "tests/gui/support/WindowTestMain.h"
 
 #include <QApplication>
@@ -31,6 +40,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -60,6 +70,16 @@ QVariant cell(int row, int column)
 {
     ChannelConfigModel *model = ChannelConfigModel::instance();
     return model->data(model->index(row, column), Qt::UserRole);
+}
+
+// The text the channel table shows in a channel's cell of a model column.
+QString tableText(const MainWindow &w, int row, int column)
+{
+    ChannelTableView *table = w.views()->channelTable();
+    auto *proxy = qobject_cast<ChannelTableProxyModel *>(table->model());
+    if (!proxy || !proxy->columnMap().contains(column))
+        return QStringLiteral("(no such column)");
+    return proxy->index(row, proxy->columnMap().indexOf(column)).data(Qt::DisplayRole).toString();
 }
 
 void openPath(MainWindow &w, const QString &path)
@@ -99,19 +119,45 @@ void detectAll(int threshold = -100)
     QTRY_VERIFY_WITH_TIMEOUT(!model->batchQueue().isBusy(), kLong);
 }
 
-// The units of a channel's spikes, read from its spike file.
-QVector<int> spikeUnits(int row)
+struct StoredSpike
+{
+    quint32 timestamp;
+    int unit;
+    bool operator==(const StoredSpike &o) const { return timestamp == o.timestamp && unit == o.unit; }
+};
+
+// A channel's spikes as its spike file holds them.
+QVector<StoredSpike> storedSpikes(int row)
 {
     ProbeWorker reader(WorkerSpikeSlice, row, 3);
     FileInterface *files = FileInterface::instance();
     SdFile *sd = files->openSpikeFile(row, QIODevice::ReadOnly, &reader);
-    QVector<int> units;
+    QVector<StoredSpike> spikes;
     if (!sd)
-        return units;
+        return spikes;
     for (quint32 i = 0; i < sd->recordCount(); ++i)
-        units << (sd->readRecord(i) ? int(sd->record().unit) : -99);
+        spikes << (sd->readRecord(i) ? StoredSpike{sd->record().timestamp, sd->record().unit} : StoredSpike{0, -99});
     files->closeSpikeFile(row, &reader);
+    return spikes;
+}
+
+// The units of a channel's spikes, read from its spike file.
+QVector<int> spikeUnits(int row)
+{
+    QVector<int> units;
+    for (const StoredSpike &s : storedSpikes(row))
+        units << s.unit;
     return units;
+}
+
+// The unit that made the recording's spike at a detected timestamp; 0 when
+// none lies within one waveform of it.
+int trueUnit(const SyntheticRecording &recording, int channel, quint32 timestamp)
+{
+    for (const SyntheticRecording::Spike &s : recording.spikes())
+        if (s.channel == channel && qAbs(qint64(timestamp) - s.sample) < recording.options().waveformLength)
+            return s.unit;
+    return 0;
 }
 
 bool allSorted(const QVector<int> &units)
@@ -158,6 +204,19 @@ void saveAs(MainWindow &w, GuiTest::ModalAnswers &answers, const QString &typed,
     QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<QProgressDialog *>(), kLong);
 }
 
+// A left drag in a view as a hand makes it: press and release come as the
+// window system's events do, so the press gives the view click focus; the
+// moves go straight to the viewport in steps, since moves through the window
+// system arrive late.
+void dragAcross(QGraphicsView *view, const QPointF &from, const QPointF &to)
+{
+    ViewGesture::move(view, from, Qt::NoButton);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(from));
+    for (int step = 1; step <= 8; ++step)
+        ViewGesture::move(view, from + (to - from) * step / 8.0);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(to));
+}
+
 const QString kNevFilter = QStringLiteral("Neural event file (*.nev)");
 const QString kMatFilter = QStringLiteral("Matlab file (*.mat)");
 const QString kCsvFilter = QStringLiteral("CSV file (*.csv)");
@@ -175,6 +234,7 @@ private slots:
     void openingFailuresEndInABox();
     void savingFailuresKeepTheSessionUsable();
     void lateImportSignalsAreIgnored();
+    void sortingByHandWithADigitKey();
 };
 
 void TestRecordingRoad::openDetectSortUndoAndSave()
@@ -554,6 +614,92 @@ void TestRecordingRoad::lateImportSignalsAreIgnored()
     QCOMPARE(ChannelConfigModel::instance()->rowCount(), 3);
     QVERIFY(action(w, "actionClose_File")->isEnabled());
     QCOMPARE(answers.titles(), QStringList{"Editing Session Started"});
+}
+
+void TestRecordingRoad::sortingByHandWithADigitKey()
+{
+    QTemporaryDir dir;
+    const SyntheticRecording recording(options(2));
+    const QString path = RecordingFixture::write(dir.filePath("rec"), recording, nullptr).first();
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    GuiTest::ModalAnswers answers;
+    openPath(w, path);
+    QVERIFY(waitImported(w));
+    QTRY_VERIFY(w.page() != PageNone);
+    detectAll();
+    QCOMPARE(ChannelConfigModel::instance()->currentChannel(), 0);
+    QTRY_VERIFY(w.pageActions()[PageSort]->isEnabled());
+    QuarnvaleButton *sortButton = w.pageActions()[PageSort]->widget();
+    QTest::mouseMove(sortButton);
+    QTest::mouseClick(sortButton, Qt::LeftButton);
+    QTRY_COMPARE(w.page(), int(PageSort));
+    auto *view = qobject_cast<WaveformGraphicsView *>(w.views()->waveformView());
+    QVERIFY(view);
+    QTRY_VERIFY(view->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(view->isSceneSet(), kLong);
+    const FeaturesAccum features = cell(0, ColFeatures).value<FeaturesAccum>();
+    QVERIFY(features);
+    QCOMPARE(features->recordCount(), 2 * 15);
+
+    // The deeper unit's troughs (filtered near -235) reach below -185, the
+    // other unit's (near -140) do not: a cut line there picks the deeper
+    // unit's waveforms and no other.
+    QVector<int> deeper;
+    const QVector<quint32> shown = features->timestamps();
+    for (int i = 0; i < shown.size(); ++i)
+        if (trueUnit(recording, 0, shown[i]) == 2)
+            deeper << i;
+    QCOMPARE(deeper.size(), 15);
+    dragAcross(view, {4, 185}, {20, 185});
+    QCOMPARE(features->selectedSpikes(), deeper);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
+
+    // The key goes where the keyboard is, as the user's does: the digit gives
+    // exactly the selected spikes the unit, in the spike file, the unit set,
+    // the channel table and the view's colours.
+    const auto byHand = [&](const StoredSpike &s) { return trueUnit(recording, 0, s.timestamp) == 2 ? 4 : 0; };
+    const auto unsorted = [](const StoredSpike &) { return 0; };
+    const auto unitsAre = [](const std::function<int(const StoredSpike &)> &expected) {
+        const QVector<StoredSpike> stored = storedSpikes(0);
+        return stored.size() == 30 && std::all_of(stored.begin(), stored.end(), [&](const StoredSpike &s) {
+                   return s.unit == expected(s);
+               });
+    };
+    const auto unitNumbers = [] { return cell(0, ColUnits).value<UnitAccum>()->unitNumbers(true); };
+    const QColor unit4 = ConfigModel::instance()->unitColor(4);
+    const QPointF deepTrough(12, 230);
+    PixelProbe probe(view);
+    const auto drawnInUnit4 = [&] {
+        probe.grab();
+        return probe.hasColorNear(deepTrough, unit4, 3, 30);
+    };
+    QVERIFY(unitsAre(unsorted));
+    QVERIFY(!drawnInUnit4());
+    QCOMPARE(tableText(w, 0, ColUnitCount), QStringLiteral("1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_4);
+    QVERIFY(features->selectedSpikes().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(unitsAre(byHand), kLong);
+    QTRY_COMPARE(unitNumbers(), (QVector<int>{0, 4}));
+    QTRY_COMPARE(tableText(w, 0, ColUnitCount), QStringLiteral("2"));
+    QTRY_VERIFY(drawnInUnit4());
+    QVERIFY(noneSorted(spikeUnits(1)));
+    GuiTest::saveScreenshot(&w, QStringLiteral("recordingroad-byhand"));
+
+    // Undo takes the edit back everywhere, redo gives it again.
+    QTRY_VERIFY(action(w, "actionUndo")->isEnabled());
+    action(w, "actionUndo")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(unitsAre(unsorted), kLong);
+    QTRY_COMPARE(unitNumbers(), QVector<int>{0});
+    QTRY_COMPARE(tableText(w, 0, ColUnitCount), QStringLiteral("1"));
+    QTRY_VERIFY(!drawnInUnit4());
+    QTRY_VERIFY(action(w, "actionRedo")->isEnabled());
+    action(w, "actionRedo")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(unitsAre(byHand), kLong);
+    QTRY_COMPARE(unitNumbers(), (QVector<int>{0, 4}));
+    QTRY_COMPARE(tableText(w, 0, ColUnitCount), QStringLiteral("2"));
+    QTRY_VERIFY(drawnInUnit4());
 }
 
 KIVO_WINDOW_TEST_MAIN(TestRecordingRoad)
