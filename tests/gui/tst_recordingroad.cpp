@@ -14,6 +14,12 @@
 #include "panels/ChannelTableProxyModel.h"
 #include "panels/ChannelTableView.h"
 #include "panels/QuarnvaleButton.h"
+#include "panels/UnitsSplitter.h"
+#include "views/ContinuousGraphicsItem.h"
+#include "views/FeatureGraphicsItem.h"
+#include "views/FeatureGraphicsView.h"
+#include "views/TimeGraphicsView.h"
+#include "views/UnitGraphicsView.h"
 #include "views/WaveformGraphicsView.h"
 #include "files/BatchQ.h"
 #include "files/FileInterface.h"
@@ -204,6 +210,14 @@ void saveAs(MainWindow &w, GuiTest::ModalAnswers &answers, const QString &typed,
     QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<QProgressDialog *>(), kLong);
 }
 
+void clickPage(const MainWindow &w, int page)
+{
+    QuarnvaleButton *button = w.pageActions()[size_t(page)]->widget();
+    QVERIFY(button && button->isEnabled());
+    QTest::mouseMove(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 // A left drag in a view as a hand makes it: press and release come as the
 // window system's events do, so the press gives the view click focus; the
 // moves go straight to the viewport in steps, since moves through the window
@@ -235,6 +249,7 @@ private slots:
     void savingFailuresKeepTheSessionUsable();
     void lateImportSignalsAreIgnored();
     void sortingByHandWithADigitKey();
+    void continuedSessionShowsItsData();
 };
 
 void TestRecordingRoad::openDetectSortUndoAndSave()
@@ -631,9 +646,7 @@ void TestRecordingRoad::sortingByHandWithADigitKey()
     detectAll();
     QCOMPARE(ChannelConfigModel::instance()->currentChannel(), 0);
     QTRY_VERIFY(w.pageActions()[PageSort]->isEnabled());
-    QuarnvaleButton *sortButton = w.pageActions()[PageSort]->widget();
-    QTest::mouseMove(sortButton);
-    QTest::mouseClick(sortButton, Qt::LeftButton);
+    clickPage(w, PageSort);
     QTRY_COMPARE(w.page(), int(PageSort));
     auto *view = qobject_cast<WaveformGraphicsView *>(w.views()->waveformView());
     QVERIFY(view);
@@ -700,6 +713,133 @@ void TestRecordingRoad::sortingByHandWithADigitKey()
     QTRY_COMPARE(unitNumbers(), (QVector<int>{0, 4}));
     QTRY_COMPARE(tableText(w, 0, ColUnitCount), QStringLiteral("2"));
     QTRY_VERIFY(drawnInUnit4());
+}
+
+void TestRecordingRoad::continuedSessionShowsItsData()
+{
+    QTemporaryDir dir;
+    const SyntheticRecording recording(options(2));
+    const QString path = RecordingFixture::write(dir.filePath("rec"), recording, nullptr).first();
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    GuiTest::ModalAnswers answers;
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    openPath(w, path);
+    QVERIFY(waitImported(w));
+    QTRY_VERIFY(w.page() != PageNone);
+    detectAll();
+    selectAll();
+    QVERIFY(model->startBatch(5));
+    for (int r = 0; r < 2; ++r)
+        QTRY_VERIFY_WITH_TIMEOUT(allSorted(spikeUnits(r)), kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(!model->batchQueue().isBusy(), kLong);
+    clickPage(w, PageSort);
+    QTRY_COMPARE(w.page(), int(PageSort));
+    const QVector<StoredSpike> sorted = storedSpikes(0);
+    QCOMPARE(sorted.size(), 30);
+    // The sort found the recording's two units; which number each got is the
+    // sort's choice.
+    QHash<int, int> unitOfTruth;
+    for (const StoredSpike &s : sorted)
+        unitOfTruth.insert(trueUnit(recording, 0, s.timestamp), s.unit);
+    for (const StoredSpike &s : sorted)
+        QCOMPARE(s.unit, unitOfTruth.value(trueUnit(recording, 0, s.timestamp)));
+    const int shallowUnit = unitOfTruth.value(1), deepUnit = unitOfTruth.value(2);
+    QVERIFY(shallowUnit > 0 && deepUnit > 0 && shallowUnit != deepUnit);
+    action(w, "actionClose_File")->trigger();
+    QVERIFY(!w.isRecordingOpen());
+
+    answers.button(QMessageBox::Yes);
+    openPath(w, path);
+    QVERIFY(waitImported(w));
+    QCOMPARE(answers.titles(), QStringList{"Editing Session Started"});
+    QCOMPARE(storedSpikes(0), sorted);
+
+    // The channel comes back on the page it was left on, with its counts.
+    QTRY_COMPARE(w.page(), int(PageSort));
+    for (int r = 0; r < 2; ++r) {
+        QTRY_COMPARE(tableText(w, r, ColWaveforms), QStringLiteral("30"));
+        QTRY_COMPARE(tableText(w, r, ColUnitCount), QStringLiteral("2"));
+    }
+    const QColor shallowColour = ConfigModel::instance()->unitColor(shallowUnit);
+    const QColor deepColour = ConfigModel::instance()->unitColor(deepUnit);
+
+    // Waveforms: each unit's troughs in its colour (the filtered troughs lie
+    // near -140 and -235).
+    auto *waveforms = qobject_cast<WaveformGraphicsView *>(w.views()->waveformView());
+    QVERIFY(waveforms);
+    QTRY_VERIFY_WITH_TIMEOUT(waveforms->isSceneSet() && waveforms->unitItems().size() == 2, kLong);
+    {
+        PixelProbe probe(waveforms);
+        QTRY_VERIFY((probe.grab(), probe.hasColorNear({12, 230}, deepColour, 3, 30)));
+        QVERIFY(probe.hasColorNear({11, 138}, shallowColour, 3, 30));
+    }
+
+    // 2D Clusters: every spike's point in its unit's colour.
+    auto *clusters = qobject_cast<FeatureGraphicsView *>(w.views()->featureView());
+    QVERIFY(clusters);
+    const FeaturesAccum features = cell(0, ColFeatures).value<FeaturesAccum>();
+    QVERIFY(features);
+    QCOMPARE(features->recordCount(), 30);
+    {
+        PixelProbe probe(clusters);
+        const auto everyPointInItsColour = [&] {
+            probe.grab();
+            for (int i = 0; i < features->recordCount(); ++i) {
+                const QPointF at = FeatureGraphicsItem::pointOf(features, i, clusters->xFeature(), clusters->yFeature());
+                if (!probe.hasColorNear(at, ConfigModel::instance()->unitColor(features->unitOf(i)), 2, 30))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(everyPointInItsColour());
+    }
+
+    // Units: one view per unit, its mean's trough in its colour.
+    const auto unitViews = w.views()->unitsSplitter()->findChildren<UnitGraphicsView *>();
+    QCOMPARE(unitViews.size(), 2);
+    const UnitAccum units = cell(0, ColUnits).value<UnitAccum>();
+    for (UnitGraphicsView *view : unitViews) {
+        const std::optional<UnitRecord> unit = units->find(view->unit());
+        QVERIFY(unit && unit->mean.n_elem > 0);
+        const QPointF trough(double(unit->mean.index_min()), -unit->mean.min());
+        PixelProbe probe(view);
+        QTRY_VERIFY((probe.grab(), probe.hasColorNear(trough, ConfigModel::instance()->unitColor(view->unit()), 2, 30)));
+    }
+    GuiTest::saveScreenshot(&w, QStringLiteral("recordingroad-continued-sort"));
+
+    // Detect: the trace, dark between spikes and light along each detected
+    // one. A pixel column stands for some 65 samples and is drawn at its
+    // first, so the probes allow two pixels each way.
+    clickPage(w, PageDetect);
+    QTRY_COMPARE(w.page(), int(PageDetect));
+    auto *trace = qobject_cast<TimeGraphicsView *>(w.views()->timeView());
+    QVERIFY(trace);
+    QTRY_VERIFY(trace->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(trace->continuousItem()->sampleCount() > 0, kLong);
+    QTRY_COMPARE(trace->continuousItem()->spikeCount(), 30);
+    const qint64 start = cell(0, ColTimelineStart).toLongLong();
+    const QColor darkTrace = QColor(Qt::darkGray).darker(200);
+    {
+        PixelProbe probe(trace);
+        const auto traceDrawn = [&] {
+            probe.grab();
+            for (int i = 0; i < sorted.size(); ++i) {
+                const qint64 at = qint64(sorted[i].timestamp) - start;
+                if (!probe.hasColorNear({double(at + 12), 120}, QColor(Qt::lightGray), 2, 20))
+                    return false;
+                if (i + 1 < sorted.size() && sorted[i + 1].timestamp - sorted[i].timestamp > 4000) {
+                    const double between = at + (sorted[i + 1].timestamp - sorted[i].timestamp) / 2.0;
+                    if (!probe.hasColorNear({between, 0}, darkTrace, 2, 20))
+                        return false;
+                }
+            }
+            return true;
+        };
+        QTRY_VERIFY(traceDrawn());
+    }
+    GuiTest::saveScreenshot(&w, QStringLiteral("recordingroad-continued-detect"));
 }
 
 KIVO_WINDOW_TEST_MAIN(TestRecordingRoad)
