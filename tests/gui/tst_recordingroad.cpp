@@ -1,31 +1,27 @@
 // The road of a recording through the main window: opening (with its
-// questions), detection and sorting batches, undo and redo, saving in every
-// format, closing and continuing the editing session, and every failure a user
-// can cause ending in a box that says what happened. The window and its
-// services exist once per process, so ctest runs each test function in a
-// process of its own with an empty home folder (see tests/CMakeLists.txt).
+// questions), detection and sorting batches, sorting by hand in a view with a
+// digit key, undo and redo, saving in every format, closing and continuing the
+// editing session with its views showing the continued data, and every
+// failure a user can cause ending in a box that says what happened. The
+// window and its services exist once per process, so ctest runs each test
+// function in a process of its own with an empty home folder (see
+// tests/CMakeLists.txt).
 #include "app/DockToolbar.h"
 #include "app/DockWidget.h"
 #include "app/MainWindow.h"
 #include "app/ToolbarWidgetAction.h"
 #include "app/ViewDocks.h"
+#include "files/BatchQ.h"
+#include "files/FileInterface.h"
+#include "files/SdFile.h"
+#include "model/ChannelConfigModel.h"
+#include "model/ConfigModel.h"
 #include "model/FeaturesAccum.h"
 #include "model/UnitSet.h"
 #include "panels/ChannelTableProxyModel.h"
 #include "panels/ChannelTableView.h"
 #include "panels/QuarnvaleButton.h"
 #include "panels/UnitsSplitter.h"
-#include "views/ContinuousGraphicsItem.h"
-#include "views/FeatureGraphicsItem.h"
-#include "views/FeatureGraphicsView.h"
-#include "views/TimeGraphicsView.h"
-#include "views/UnitGraphicsView.h"
-#include "views/WaveformGraphicsView.h"
-#include "files/BatchQ.h"
-#include "files/FileInterface.h"
-#include "files/SdFile.h"
-#include "model/ChannelConfigModel.h"
-#include "model/ConfigModel.h"
 #include "support/ModalAnswers.h"
 #include "support/ProbeWorker.h"
 #include "support/RecordingFixture.h"
@@ -34,6 +30,12 @@
 #include "tests/gui/support/PixelProbe.h"
 #include "tests/gui/support/ViewGesture.h"
 #include "tests/gui/support/WindowTestMain.h"
+#include "views/ContinuousGraphicsItem.h"
+#include "views/FeatureGraphicsItem.h"
+#include "views/FeatureGraphicsView.h"
+#include "views/TimeGraphicsView.h"
+#include "views/UnitGraphicsView.h"
+#include "views/WaveformGraphicsView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -787,7 +789,8 @@ void TestRecordingRoad::continuedSessionShowsItsData()
         const auto everyPointInItsColour = [&] {
             probe.grab();
             for (int i = 0; i < features->recordCount(); ++i) {
-                const QPointF at = FeatureGraphicsItem::pointOf(features, i, clusters->xFeature(), clusters->yFeature());
+                const QPointF at =
+                    FeatureGraphicsItem::pointOf(features, i, clusters->xFeature(), clusters->yFeature());
                 if (!probe.hasColorNear(at, ConfigModel::instance()->unitColor(features->unitOf(i)), 2, 30))
                     return false;
             }
@@ -804,8 +807,9 @@ void TestRecordingRoad::continuedSessionShowsItsData()
         const std::optional<UnitRecord> unit = units->find(view->unit());
         QVERIFY(unit && unit->mean.n_elem > 0);
         const QPointF trough(double(unit->mean.index_min()), -unit->mean.min());
+        const QColor colour = ConfigModel::instance()->unitColor(view->unit());
         PixelProbe probe(view);
-        QTRY_VERIFY((probe.grab(), probe.hasColorNear(trough, ConfigModel::instance()->unitColor(view->unit()), 2, 30)));
+        QTRY_VERIFY((probe.grab(), probe.hasColorNear(trough, colour, 2, 30)));
     }
     GuiTest::saveScreenshot(&w, QStringLiteral("recordingroad-continued-sort"));
 
