@@ -1,25 +1,42 @@
 // The road of a recording through the main window: opening (with its
-// questions), detection and sorting batches, undo and redo, saving in every
-// format, closing and continuing the editing session, and every failure a user
-// can cause ending in a box that says what happened. The window and its
-// services exist once per process, so ctest runs each test function in a
-// process of its own with an empty home folder (see tests/CMakeLists.txt).
+// questions), detection and sorting batches, sorting by hand in a view with a
+// digit key, undo and redo, saving in every format, closing and continuing the
+// editing session with its views showing the continued data, and every
+// failure a user can cause ending in a box that says what happened. The
+// window and its services exist once per process, so ctest runs each test
+// function in a process of its own with an empty home folder (see
+// tests/CMakeLists.txt).
 #include "app/DockToolbar.h"
 #include "app/DockWidget.h"
 #include "app/MainWindow.h"
 #include "app/ToolbarWidgetAction.h"
+#include "app/ViewDocks.h"
 #include "files/BatchQ.h"
 #include "files/FileInterface.h"
 #include "files/SdFile.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
+#include "model/FeaturesAccum.h"
+#include "model/UnitSet.h"
+#include "panels/ChannelTableProxyModel.h"
+#include "panels/ChannelTableView.h"
+#include "panels/QuarnvaleButton.h"
+#include "panels/UnitsSplitter.h"
 #include "support/FileDialogAnswer.h"
 #include "support/ModalAnswers.h"
 #include "support/ProbeWorker.h"
 #include "support/RecordingFixture.h"
 #include "support/Screenshot.h"
 #include "support/SyntheticRecording.h"
+#include "tests/gui/support/PixelProbe.h"
+#include "tests/gui/support/ViewGesture.h"
 #include "tests/gui/support/WindowTestMain.h"
+#include "views/ContinuousGraphicsItem.h"
+#include "views/FeatureGraphicsItem.h"
+#include "views/FeatureGraphicsView.h"
+#include "views/TimeGraphicsView.h"
+#include "views/UnitGraphicsView.h"
+#include "views/WaveformGraphicsView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +49,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -61,6 +79,16 @@ QVariant cell(int row, int column)
 {
     ChannelConfigModel *model = ChannelConfigModel::instance();
     return model->data(model->index(row, column), Qt::UserRole);
+}
+
+// The text the channel table shows in a channel's cell of a model column.
+QString tableText(const MainWindow &w, int row, int column)
+{
+    ChannelTableView *table = w.views()->channelTable();
+    auto *proxy = qobject_cast<ChannelTableProxyModel *>(table->model());
+    if (!proxy || !proxy->columnMap().contains(column))
+        return QStringLiteral("(no such column)");
+    return proxy->index(row, proxy->columnMap().indexOf(column)).data(Qt::DisplayRole).toString();
 }
 
 void openPath(MainWindow &w, const QString &path)
@@ -100,19 +128,45 @@ void detectAll(int threshold = -100)
     QTRY_VERIFY_WITH_TIMEOUT(!model->batchQueue().isBusy(), kLong);
 }
 
-// The units of a channel's spikes, read from its spike file.
-QVector<int> spikeUnits(int row)
+struct StoredSpike
+{
+    quint32 timestamp;
+    int unit;
+    bool operator==(const StoredSpike &o) const { return timestamp == o.timestamp && unit == o.unit; }
+};
+
+// A channel's spikes as its spike file holds them.
+QVector<StoredSpike> storedSpikes(int row)
 {
     ProbeWorker reader(WorkerSpikeSlice, row, 3);
     FileInterface *files = FileInterface::instance();
     SdFile *sd = files->openSpikeFile(row, QIODevice::ReadOnly, &reader);
-    QVector<int> units;
+    QVector<StoredSpike> spikes;
     if (!sd)
-        return units;
+        return spikes;
     for (quint32 i = 0; i < sd->recordCount(); ++i)
-        units << (sd->readRecord(i) ? int(sd->record().unit) : -99);
+        spikes << (sd->readRecord(i) ? StoredSpike{sd->record().timestamp, sd->record().unit} : StoredSpike{0, -99});
     files->closeSpikeFile(row, &reader);
+    return spikes;
+}
+
+// The units of a channel's spikes, read from its spike file.
+QVector<int> spikeUnits(int row)
+{
+    QVector<int> units;
+    for (const StoredSpike &s : storedSpikes(row))
+        units << s.unit;
     return units;
+}
+
+// The unit that made the recording's spike at a detected timestamp; 0 when
+// none lies within one waveform of it.
+int trueUnit(const SyntheticRecording &recording, int channel, quint32 timestamp)
+{
+    for (const SyntheticRecording::Spike &s : recording.spikes())
+        if (s.channel == channel && qAbs(qint64(timestamp) - s.sample) < recording.options().waveformLength)
+            return s.unit;
+    return 0;
 }
 
 bool allSorted(const QVector<int> &units)
@@ -159,6 +213,27 @@ void saveAs(MainWindow &w, const QString &typed, const QString &filter)
     QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<QProgressDialog *>(), kLong);
 }
 
+void clickPage(const MainWindow &w, int page)
+{
+    QuarnvaleButton *button = w.pageActions()[size_t(page)]->widget();
+    QVERIFY(button && button->isEnabled());
+    QTest::mouseMove(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// A left drag in a view as a hand makes it: press and release come as the
+// window system's events do, so the press gives the view click focus; the
+// moves go straight to the viewport in steps, since moves through the window
+// system arrive late.
+void dragAcross(QGraphicsView *view, const QPointF &from, const QPointF &to)
+{
+    ViewGesture::move(view, from, Qt::NoButton);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(from));
+    for (int step = 1; step <= 8; ++step)
+        ViewGesture::move(view, from + (to - from) * step / 8.0);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(to));
+}
+
 const QString kNevFilter = QStringLiteral("Neural event file (*.nev)");
 const QString kMatFilter = QStringLiteral("Matlab file (*.mat)");
 const QString kCsvFilter = QStringLiteral("CSV file (*.csv)");
@@ -176,6 +251,8 @@ private slots:
     void openingFailuresEndInABox();
     void savingFailuresKeepTheSessionUsable();
     void lateImportSignalsAreIgnored();
+    void sortingByHandWithADigitKey();
+    void continuedSessionShowsItsData();
 };
 
 void TestRecordingRoad::openDetectSortUndoAndSave()
@@ -555,6 +632,219 @@ void TestRecordingRoad::lateImportSignalsAreIgnored()
     QCOMPARE(ChannelConfigModel::instance()->rowCount(), 3);
     QVERIFY(action(w, "actionClose_File")->isEnabled());
     QCOMPARE(answers.titles(), QStringList{"Editing Session Started"});
+}
+
+void TestRecordingRoad::sortingByHandWithADigitKey()
+{
+    QTemporaryDir dir;
+    const SyntheticRecording recording(options(2));
+    const QString path = RecordingFixture::write(dir.filePath("rec"), recording, nullptr).first();
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    GuiTest::ModalAnswers answers;
+    openPath(w, path);
+    QVERIFY(waitImported(w));
+    QTRY_VERIFY(w.page() != PageNone);
+    detectAll();
+    QCOMPARE(ChannelConfigModel::instance()->currentChannel(), 0);
+    QTRY_VERIFY(w.pageActions()[PageSort]->isEnabled());
+    clickPage(w, PageSort);
+    QTRY_COMPARE(w.page(), int(PageSort));
+    auto *view = qobject_cast<WaveformGraphicsView *>(w.views()->waveformView());
+    QVERIFY(view);
+    QTRY_VERIFY(view->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(view->isSceneSet(), kLong);
+    const FeaturesAccum features = cell(0, ColFeatures).value<FeaturesAccum>();
+    QVERIFY(features);
+    QCOMPARE(features->recordCount(), 2 * 15);
+
+    // The deeper unit's troughs (filtered near -235) reach below -185, the
+    // other unit's (near -140) do not: a cut line there picks the deeper
+    // unit's waveforms and no other.
+    QVector<int> deeper;
+    const QVector<quint32> shown = features->timestamps();
+    for (int i = 0; i < shown.size(); ++i)
+        if (trueUnit(recording, 0, shown[i]) == 2)
+            deeper << i;
+    QCOMPARE(deeper.size(), 15);
+    dragAcross(view, {4, 185}, {20, 185});
+    QCOMPARE(features->selectedSpikes(), deeper);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
+
+    // The key goes where the keyboard is, as the user's does: the digit gives
+    // exactly the selected spikes the unit, in the spike file, the unit set,
+    // the channel table and the view's colours.
+    const auto byHand = [&](const StoredSpike &s) { return trueUnit(recording, 0, s.timestamp) == 2 ? 4 : 0; };
+    const auto unsorted = [](const StoredSpike &) { return 0; };
+    const auto unitsAre = [](const std::function<int(const StoredSpike &)> &expected) {
+        const QVector<StoredSpike> stored = storedSpikes(0);
+        return stored.size() == 30 && std::all_of(stored.begin(), stored.end(), [&](const StoredSpike &s) {
+                   return s.unit == expected(s);
+               });
+    };
+    const auto unitNumbers = [] { return cell(0, ColUnits).value<UnitAccum>()->unitNumbers(true); };
+    const QColor unit4 = ConfigModel::instance()->unitColor(4);
+    const QPointF deepTrough(12, 230);
+    PixelProbe probe(view);
+    const auto drawnInUnit4 = [&] {
+        probe.grab();
+        return probe.hasColorNear(deepTrough, unit4, 3, 30);
+    };
+    QVERIFY(unitsAre(unsorted));
+    QVERIFY(!drawnInUnit4());
+    QCOMPARE(tableText(w, 0, ColUnitCount), QStringLiteral("1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_4);
+    QVERIFY(features->selectedSpikes().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(unitsAre(byHand), kLong);
+    QTRY_COMPARE(unitNumbers(), (QVector<int>{0, 4}));
+    QTRY_COMPARE(tableText(w, 0, ColUnitCount), QStringLiteral("2"));
+    QTRY_VERIFY(drawnInUnit4());
+    QVERIFY(noneSorted(spikeUnits(1)));
+    GuiTest::saveScreenshot(&w, QStringLiteral("recordingroad-byhand"));
+
+    // Undo takes the edit back everywhere, redo gives it again.
+    QTRY_VERIFY(action(w, "actionUndo")->isEnabled());
+    action(w, "actionUndo")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(unitsAre(unsorted), kLong);
+    QTRY_COMPARE(unitNumbers(), QVector<int>{0});
+    QTRY_COMPARE(tableText(w, 0, ColUnitCount), QStringLiteral("1"));
+    QTRY_VERIFY(!drawnInUnit4());
+    QTRY_VERIFY(action(w, "actionRedo")->isEnabled());
+    action(w, "actionRedo")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(unitsAre(byHand), kLong);
+    QTRY_COMPARE(unitNumbers(), (QVector<int>{0, 4}));
+    QTRY_COMPARE(tableText(w, 0, ColUnitCount), QStringLiteral("2"));
+    QTRY_VERIFY(drawnInUnit4());
+}
+
+void TestRecordingRoad::continuedSessionShowsItsData()
+{
+    QTemporaryDir dir;
+    const SyntheticRecording recording(options(2));
+    const QString path = RecordingFixture::write(dir.filePath("rec"), recording, nullptr).first();
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    GuiTest::ModalAnswers answers;
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    openPath(w, path);
+    QVERIFY(waitImported(w));
+    QTRY_VERIFY(w.page() != PageNone);
+    detectAll();
+    selectAll();
+    QVERIFY(model->startBatch(5));
+    for (int r = 0; r < 2; ++r)
+        QTRY_VERIFY_WITH_TIMEOUT(allSorted(spikeUnits(r)), kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(!model->batchQueue().isBusy(), kLong);
+    clickPage(w, PageSort);
+    QTRY_COMPARE(w.page(), int(PageSort));
+    const QVector<StoredSpike> sorted = storedSpikes(0);
+    QCOMPARE(sorted.size(), 30);
+    // The sort found the recording's two units; which number each got is the
+    // sort's choice.
+    QHash<int, int> unitOfTruth;
+    for (const StoredSpike &s : sorted)
+        unitOfTruth.insert(trueUnit(recording, 0, s.timestamp), s.unit);
+    for (const StoredSpike &s : sorted)
+        QCOMPARE(s.unit, unitOfTruth.value(trueUnit(recording, 0, s.timestamp)));
+    const int shallowUnit = unitOfTruth.value(1), deepUnit = unitOfTruth.value(2);
+    QVERIFY(shallowUnit > 0 && deepUnit > 0 && shallowUnit != deepUnit);
+    action(w, "actionClose_File")->trigger();
+    QVERIFY(!w.isRecordingOpen());
+
+    answers.button(QMessageBox::Yes);
+    openPath(w, path);
+    QVERIFY(waitImported(w));
+    QCOMPARE(answers.titles(), QStringList{"Editing Session Started"});
+    QCOMPARE(storedSpikes(0), sorted);
+
+    // The channel comes back on the page it was left on, with its counts.
+    QTRY_COMPARE(w.page(), int(PageSort));
+    for (int r = 0; r < 2; ++r) {
+        QTRY_COMPARE(tableText(w, r, ColWaveforms), QStringLiteral("30"));
+        QTRY_COMPARE(tableText(w, r, ColUnitCount), QStringLiteral("2"));
+    }
+    const QColor shallowColour = ConfigModel::instance()->unitColor(shallowUnit);
+    const QColor deepColour = ConfigModel::instance()->unitColor(deepUnit);
+
+    // Waveforms: each unit's troughs in its colour (the filtered troughs lie
+    // near -140 and -235).
+    auto *waveforms = qobject_cast<WaveformGraphicsView *>(w.views()->waveformView());
+    QVERIFY(waveforms);
+    QTRY_VERIFY_WITH_TIMEOUT(waveforms->isSceneSet() && waveforms->unitItems().size() == 2, kLong);
+    {
+        PixelProbe probe(waveforms);
+        QTRY_VERIFY((probe.grab(), probe.hasColorNear({12, 230}, deepColour, 3, 30)));
+        QVERIFY(probe.hasColorNear({11, 138}, shallowColour, 3, 30));
+    }
+
+    // 2D Clusters: every spike's point in its unit's colour.
+    auto *clusters = qobject_cast<FeatureGraphicsView *>(w.views()->featureView());
+    QVERIFY(clusters);
+    const FeaturesAccum features = cell(0, ColFeatures).value<FeaturesAccum>();
+    QVERIFY(features);
+    QCOMPARE(features->recordCount(), 30);
+    {
+        PixelProbe probe(clusters);
+        const auto everyPointInItsColour = [&] {
+            probe.grab();
+            for (int i = 0; i < features->recordCount(); ++i) {
+                const QPointF at =
+                    FeatureGraphicsItem::pointOf(features, i, clusters->xFeature(), clusters->yFeature());
+                if (!probe.hasColorNear(at, ConfigModel::instance()->unitColor(features->unitOf(i)), 2, 30))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(everyPointInItsColour());
+    }
+
+    // Units: one view per unit, its mean's trough in its colour.
+    const auto unitViews = w.views()->unitsSplitter()->findChildren<UnitGraphicsView *>();
+    QCOMPARE(unitViews.size(), 2);
+    const UnitAccum units = cell(0, ColUnits).value<UnitAccum>();
+    for (UnitGraphicsView *view : unitViews) {
+        const std::optional<UnitRecord> unit = units->find(view->unit());
+        QVERIFY(unit && unit->mean.n_elem > 0);
+        const QPointF trough(double(unit->mean.index_min()), -unit->mean.min());
+        const QColor colour = ConfigModel::instance()->unitColor(view->unit());
+        PixelProbe probe(view);
+        QTRY_VERIFY((probe.grab(), probe.hasColorNear(trough, colour, 2, 30)));
+    }
+    GuiTest::saveScreenshot(&w, QStringLiteral("recordingroad-continued-sort"));
+
+    // Detect: the trace, dark between spikes and light along each detected
+    // one. A pixel column stands for some 65 samples and is drawn at its
+    // first, so the probes allow two pixels each way.
+    clickPage(w, PageDetect);
+    QTRY_COMPARE(w.page(), int(PageDetect));
+    auto *trace = qobject_cast<TimeGraphicsView *>(w.views()->timeView());
+    QVERIFY(trace);
+    QTRY_VERIFY(trace->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(trace->continuousItem()->sampleCount() > 0, kLong);
+    QTRY_COMPARE(trace->continuousItem()->spikeCount(), 30);
+    const qint64 start = cell(0, ColTimelineStart).toLongLong();
+    const QColor darkTrace = QColor(Qt::darkGray).darker(200);
+    {
+        PixelProbe probe(trace);
+        const auto traceDrawn = [&] {
+            probe.grab();
+            for (int i = 0; i < sorted.size(); ++i) {
+                const qint64 at = qint64(sorted[i].timestamp) - start;
+                if (!probe.hasColorNear({double(at + 12), 120}, QColor(Qt::lightGray), 2, 20))
+                    return false;
+                if (i + 1 < sorted.size() && sorted[i + 1].timestamp - sorted[i].timestamp > 4000) {
+                    const double between = at + (sorted[i + 1].timestamp - sorted[i].timestamp) / 2.0;
+                    if (!probe.hasColorNear({between, 0}, darkTrace, 2, 20))
+                        return false;
+                }
+            }
+            return true;
+        };
+        QTRY_VERIFY(traceDrawn());
+    }
+    GuiTest::saveScreenshot(&w, QStringLiteral("recordingroad-continued-detect"));
 }
 
 KIVO_WINDOW_TEST_MAIN(TestRecordingRoad)
