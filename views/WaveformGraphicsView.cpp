@@ -112,6 +112,9 @@ void WaveformGraphicsView::slotChannelChanged(int channel)
     removeAllSegments();
     m_currentSegment = nullptr;
     m_shownChannel = channel;
+    // The new channel's slice is drawn once its featuresChanged has laid the
+    // scene out for it.
+    m_waveformItem->setFeatures(FeaturesAccum());
     viewport()->update();
 }
 
@@ -148,8 +151,12 @@ void WaveformGraphicsView::slotUnitsChanged(int channel)
 
 void WaveformGraphicsView::slotFeaturesChanged(int channel)
 {
-    if (channel != m_shownChannel || !featuresOf(m_shownChannel))
+    if (channel != m_shownChannel)
         return;
+    if (!featuresOf(m_shownChannel)) {
+        m_waveformItem->setFeatures(FeaturesAccum());
+        return;
+    }
     updateSceneRect();
     loadLines();
     selectFromLines();
@@ -184,6 +191,7 @@ void WaveformGraphicsView::updateSceneRect()
         features->sampleRange(lo, hi);
         e = sceneHalfHeight(lo, hi);
         m_waveformItem->setRange(lo > hi ? 0 : std::max(std::abs(lo), std::abs(hi)), n);
+        m_waveformItem->setFeatures(features);
     }
     // A waveform of fewer than two samples still gets a scene one sample wide.
     const QRectF r(0, -e, std::max(1, n - 1), 2 * e);

@@ -11,12 +11,6 @@
 
 namespace {
 
-FeaturesAccum currentFeatures()
-{
-    ChannelConfigModel *m = ChannelConfigModel::instance();
-    return m->value(m->currentChannel(), ColFeatures).value<FeaturesAccum>();
-}
-
 UnitAccum currentUnits()
 {
     ChannelConfigModel *m = ChannelConfigModel::instance();
@@ -55,6 +49,12 @@ void waveformGraphicsItems::setRange(int m, int n)
     m_rect = QRectF(0, -a, n - 1, 2 * a);
 }
 
+void waveformGraphicsItems::setFeatures(const FeaturesAccum &features)
+{
+    m_features = features;
+    update();
+}
+
 const WaveformSnapshot &waveformGraphicsItems::snapshotOf(const FeaturesAccum &features) const
 {
     if (features.data() != m_snapshotOf.data()) {
@@ -66,7 +66,7 @@ const WaveformSnapshot &waveformGraphicsItems::snapshotOf(const FeaturesAccum &f
 
 int waveformGraphicsItems::nearestWaveform(double x, double y, int tolerance) const
 {
-    const FeaturesAccum features = currentFeatures();
+    const FeaturesAccum features = m_features;
     if (!features)
         return -1;
     return snapshotOf(features).nearestWaveform(x, y, tolerance, visibilityOf(currentUnits()));
@@ -74,7 +74,7 @@ int waveformGraphicsItems::nearestWaveform(double x, double y, int tolerance) co
 
 QVector<int> waveformGraphicsItems::waveformsCrossing(const QLineF &line) const
 {
-    const FeaturesAccum features = currentFeatures();
+    const FeaturesAccum features = m_features;
     if (!features)
         return {};
     return snapshotOf(features).waveformsCrossing(line, visibilityOf(currentUnits()));
@@ -156,7 +156,7 @@ void waveformGraphicsItems::drawDirect(QPainter *painter, const UnitSet &units, 
 
 void waveformGraphicsItems::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
-    const FeaturesAccum features = currentFeatures();
+    const FeaturesAccum features = m_features;
     const UnitAccum units = currentUnits();
     if (!features || !units)
         return;

@@ -10,7 +10,10 @@
 // (Features value, units and colours, transform, viewport size, selection),
 // so a change of any of them redraws just the layers it touches.
 //
-// Reads columns 72 and 73 of the model's current channel. GUI thread only.
+// Draws the Features value the view hands over with the scene laid out for
+// it, never one the model holds already but the view has not taken yet: a
+// slice drawn under the previous slice's scale would be drawn twice. Reads
+// column 73 (Units) of the model's current channel. GUI thread only.
 #pragma once
 
 #include "model/FeaturesAccum.h"
@@ -39,6 +42,9 @@ public:
     // m: the largest sample magnitude, n: samples per waveform. The rectangle
     // becomes (0, -a, n - 1, 2a) with a = m plus 10 %.
     void setRange(int m, int n);
+    // The slice to draw and hit-test; none draws nothing.
+    void setFeatures(const FeaturesAccum &features);
+    const FeaturesAccum &features() const { return m_features; }
 
     // Hit tests on the current channel's slice, over visible units only.
     int nearestWaveform(double x, double y, int tolerance) const;
@@ -79,6 +85,7 @@ private:
     void refreshLayers(const LayerKey &key, const QTransform &transform);
 
     QRectF m_rect{0, 0, 5, 5};
+    FeaturesAccum m_features;
 
     mutable FeaturesAccum m_snapshotOf;
     mutable WaveformSnapshot m_snapshot;

@@ -77,6 +77,7 @@ private slots:
     void drawing();
     void timeLabelsNeedARate();
     void mouseMoveReusesLayers();
+    void newChannelSliceIsDrawnOnce();
     void otherChannelsAreIgnored();
 
 private:
@@ -336,6 +337,33 @@ void TestWaveformGraphicsView::mouseMoveReusesLayers()
     // A new slice draws them again.
     SliceInstaller::installSpikeSlice(0, SliceInstaller::threeUnits(2));
     QTRY_COMPARE(item->unitLayerDraws() > units, true);
+}
+
+void TestWaveformGraphicsView::newChannelSliceIsDrawnOnce()
+{
+    // Channel 1 had a slice on an earlier visit; the model keeps it.
+    ChannelConfigModel *m = ChannelConfigModel::instance();
+    ChannelModelFixture::setRaw(1, ColSamplesPerWaveform, SliceInstaller::waveformLength);
+    m->slotRowChanged(1);
+    SliceInstaller::installSpikeSlice(1, SliceInstaller::threeUnits(2));
+    QTRY_COMPARE(m_view->unitItems().size(), 3);
+    m->slotRowChanged(0);
+    QTRY_VERIFY(m_view->unitItems().isEmpty());
+
+    // Back on channel 1, a repaint before its new slice arrives draws
+    // nothing: neither the kept slice nor anything under the old scale.
+    const waveformGraphicsItems *item = m_view->waveformItem();
+    const int before = item->unitLayerDraws();
+    m->slotRowChanged(1);
+    QCoreApplication::processEvents(); // the view takes the channel change
+    m_view->viewport()->repaint();
+    QCOMPARE(item->unitLayerDraws(), before);
+
+    // The new slice is drawn once, one layer per unit.
+    SliceInstaller::installSpikeSlice(1, SliceInstaller::threeUnits(3));
+    QTRY_COMPARE(m_view->unitItems().size(), 3);
+    m_view->viewport()->repaint();
+    QCOMPARE(item->unitLayerDraws(), before + 3);
 }
 
 void TestWaveformGraphicsView::otherChannelsAreIgnored()
