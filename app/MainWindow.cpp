@@ -592,6 +592,10 @@ void MainWindow::slotWizardPageChanged(int channel, WizardPage newPage)
         m_widgetsToolBar->show();
     }
     m_views->showPageViews(newPage);
+    // A page written into the model (another channel's page, a loaded
+    // session, the Publish page, whose button is never enabled) reaches the
+    // buttons only here.
+    checkCurrentPageButton();
     if (old != PageNone) {
         restoreDockSizes();
         // The docks shown above are laid out in the next turn, which would

@@ -14,6 +14,7 @@
 #include "files/BatchQ.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
+#include "model/FeaturesAccum.h"
 #include "panels/ChannelTableView.h"
 #include "panels/OptionsDetectFrame.h"
 #include "panels/OptionsSlider.h"
@@ -43,6 +44,17 @@ SyntheticRecording::Options options(int channels)
     o.channels = channels;
     o.samples = 60000;
     o.spikesPerUnit = 15;
+    return o;
+}
+
+// A channel worth sorting: three distinct spike shapes, a hundred of each,
+// over three seconds, so that every Sort-page view has several units to show.
+SyntheticRecording::Options sortable(int channels)
+{
+    SyntheticRecording::Options o = options(channels);
+    o.samples = 90000;
+    o.unitsPerChannel = 3;
+    o.spikesPerUnit = 100;
     return o;
 }
 
@@ -101,6 +113,35 @@ bool enabled(const MainWindow &w, int page)
     return w.pageActions()[size_t(page)]->isEnabled();
 }
 
+// The units of the spikes in a channel's slice, unsorted ones left out.
+QSet<int> unitsShown(int row)
+{
+    QSet<int> units;
+    if (const FeaturesAccum features = cell(row, ColFeatures).value<FeaturesAccum>())
+        for (int unit : features->units())
+            if (unit > 0)
+                units << unit;
+    return units;
+}
+
+// Sorts the current channel into three units through the Sort page's own
+// button and waits until every spike has a unit.
+void sortCurrent(const MainWindow &w)
+{
+    const int row = model()->currentChannel();
+    QVERIFY(model()->setData(model()->index(row, ColNbrUnitsToSort), 3, Qt::UserRole));
+    auto *sort = w.optionsPanel()->sortFrame()->findChild<QAbstractButton *>(QStringLiteral("pushButtonSort"));
+    QVERIFY(sort);
+    QTRY_VERIFY(sort->isVisible() && sort->isEnabled());
+    QTest::mouseMove(sort);
+    QTest::mouseClick(sort, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(unitsShown(row).size() >= 3, kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(!model()->batchQueue().isBusy(), kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(cell(row, ColState).toInt() != int(StateSorting), kLong);
+    // The sorted channel's page buttons are free again.
+    QTRY_VERIFY(enabled(w, PageDetect) && enabled(w, PageSort));
+}
+
 } // namespace
 
 class TestPageLayout : public QObject
@@ -116,7 +157,7 @@ private slots:
 void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
 {
     QTemporaryDir dir;
-    const QString path = RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(options(2)), nullptr).first();
+    const QString path = RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(sortable(2)), nullptr).first();
     MainWindow w;
     w.showWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -182,6 +223,7 @@ void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
     QTRY_VERIFY(near(DockToolbar::dockWidget(0)->size(), channelsSize));
     for (int i = 0; i < DockViewList::count; ++i)
         QCOMPARE(DockToolbar::dockButton(i)->isChecked(), DockToolbar::dockWidget(i)->isVisible());
+    sortCurrent(w);
     GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-sort"));
 
     // Publish: no view dock, neither option page; the tool bars as on Sort.
@@ -191,7 +233,10 @@ void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
     QVERIFY(w.widgetsToolBar()->isVisible());
     QVERIFY(!w.optionsPanel()->sortFrame()->isVisible());
     QVERIFY(!w.optionsPanel()->detectFrame()->isVisible());
-    QVERIFY(w.pageActions()[PagePublish]->widget()->isChecked() || !enabled(w, PagePublish));
+    // The page buttons show the page even though Publish cannot be clicked.
+    QVERIFY(w.pageActions()[PagePublish]->widget()->isChecked());
+    QVERIFY(!w.pageActions()[PageSort]->widget()->isChecked());
+    QVERIFY(!enabled(w, PagePublish));
     GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-publish"));
 
     // Back to Detect: its docks and its timeline again.
@@ -289,7 +334,7 @@ void TestPageLayout::layoutIsSavedOnCloseAndReset()
 void TestPageLayout::spikeOnlyRecordingHasItsDocks()
 {
     QTemporaryDir dir;
-    const SyntheticRecording recording(options(2));
+    const SyntheticRecording recording(sortable(2));
     const NevFileWriter nev = recording.nev(0);
     const QStringList paths = RecordingFixture::write(dir.filePath("spikes"), recording, &nev);
     QVERIFY(QFile::remove(paths.first()));
