@@ -172,6 +172,12 @@ void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
     QVERIFY(!views->featureWindow()->isWindow());
     QCOMPARE(views->timelineSplitter()->count(), 3);
     QCOMPARE(views->zoomToolBar()->parentWidget(), views->timeline());
+    // A first run takes the shipped layout at the window size it was saved
+    // at (240 px for Channels and Options), so that the page views keep the
+    // width between them rather than the side docks taking it.
+    QCOMPARE(w.size(), QSize(1440, 900));
+    QVERIFY2(DockToolbar::dockWidget(0)->width() < 300, qPrintable(QString::number(DockToolbar::dockWidget(0)->width())));
+    QVERIFY2(w.optionsDock()->width() < 360, qPrintable(QString::number(w.optionsDock()->width())));
 
     // Detect: its four docks, no Sort tool bar, the detection options. Before
     // any detection the channel cannot be sorted and nothing is published.
