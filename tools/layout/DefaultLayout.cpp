@@ -28,6 +28,10 @@ DockWidget *dock(int index)
     return DockToolbar::dockWidget(index);
 }
 
+// Pixels; the Detect page's trace and the Sort page's spikes along time both
+// live in it, and it keeps its height over a page change.
+constexpr int kTimelineHeight = 300;
+
 void arrange(MainWindow &window)
 {
     window.showWelcomePage(false);
@@ -56,11 +60,23 @@ void arrange(MainWindow &window)
     window.resize(1440, 900);
     QCoreApplication::processEvents();
 
+    // resizeDocks takes pixels, not shares: the columns and rows are given
+    // equal parts of the room that they have once the side docks and the
+    // timeline have their sizes. The tabs in front (Spectrum, Histograms)
+    // stand for their places; the ones behind keep a stale geometry.
     window.resizeDocks({window.optionsDock()}, {240}, Qt::Horizontal);
     window.resizeDocks({dock(Channels)}, {240}, Qt::Horizontal);
-    window.resizeDocks({dock(Timeline)}, {280}, Qt::Vertical);
-    window.resizeDocks({dock(Waveforms), dock(Clusters2D), dock(Clusters3D)}, {1, 1, 1}, Qt::Horizontal);
-    window.resizeDocks({dock(Waveforms), dock(Units)}, {1, 1}, Qt::Vertical);
+    QCoreApplication::processEvents();
+    const QList<QDockWidget *> columns{dock(Spectrum), dock(Histograms), dock(Clusters3D)};
+    int width = 0;
+    for (QDockWidget *column : columns)
+        width += column->width();
+    window.resizeDocks(columns, {width / 3, width / 3, width / 3}, Qt::Horizontal);
+    // The timeline takes what the two rows above it leave.
+    // Measured on the right column, which has no tab bar.
+    const int height = dock(Clusters3D)->height() + dock(Correlograms)->height() + dock(Timeline)->height() -
+                       kTimelineHeight;
+    window.resizeDocks({dock(Clusters3D), dock(Correlograms)}, {height / 2, height / 2}, Qt::Vertical);
     QCoreApplication::processEvents();
 }
 
