@@ -116,6 +116,17 @@ QPoint topRightTextPos(const QFontMetrics &fm, const QRect &viewport, const QStr
     return QPoint(viewport.right() - b.w - b.m, viewport.top() + b.h + b.m);
 }
 
+QPoint topRightTextPosBeside(const QFontMetrics &fm, const QRect &viewport, const QString &text,
+                             const QString &leftText)
+{
+    QPoint p = topRightTextPos(fm, viewport, text);
+    const TextBox left = box(fm, leftText);
+    // A gap of one margin keeps the two apart when they only just fit.
+    if (viewport.left() + left.m + left.w + left.m > p.x())
+        p.ry() += box(fm, text).h;
+    return p;
+}
+
 QRect topLeftTextRect(const QFontMetrics &fm, const QRect &viewport, const QString &text)
 {
     QRect r = fm.boundingRect(text);

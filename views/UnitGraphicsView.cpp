@@ -68,7 +68,9 @@ void UnitGraphicsView::drawBackground(QPainter *painter, const QRectF &rect)
         painter->drawText(bottomRightTextPos(painter, right), right);
     painter->setPen(QPen(m_colour, 0));
     painter->drawText(topLeftTextPos(painter, title), title);
-    painter->drawText(topRightTextPos(painter, count), count);
+    // A narrow unit view (many units side by side) puts the count below the caption.
+    painter->drawText(PlotGeometry::topRightTextPosBeside(painter->fontMetrics(), viewport()->rect(), count, title),
+                      count);
     painter->restore();
 }
 

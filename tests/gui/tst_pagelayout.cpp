@@ -19,6 +19,7 @@
 #include "panels/OptionsDetectFrame.h"
 #include "panels/OptionsSlider.h"
 #include "panels/OptionsSortFrame.h"
+#include "views/Correlograms.h"
 #include "support/ModalAnswers.h"
 #include "support/NevFileWriter.h"
 #include "support/RecordingFixture.h"
@@ -230,6 +231,10 @@ void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
     for (int i = 0; i < DockViewList::count; ++i)
         QCOMPARE(DockToolbar::dockButton(i)->isChecked(), DockToolbar::dockWidget(i)->isVisible());
     sortCurrent(w);
+    // Three units: three auto- and three cross-correlograms.
+    auto *correlograms = qobject_cast<Correlograms *>(views->correlograms());
+    QVERIFY(correlograms);
+    QTRY_COMPARE_WITH_TIMEOUT(correlograms->views().size(), 6, kLong);
     GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-sort"));
 
     // Publish: no view dock, neither option page; the tool bars as on Sort.
@@ -366,6 +371,11 @@ void TestPageLayout::spikeOnlyRecordingHasItsDocks()
         QVERIFY2(DockToolbar::dockWidget(i)->widget(), qPrintable(DockViewList::entry(i)->title));
     QCOMPARE(w.page(), int(PageSort));
     QCOMPARE(visibleDocks(), (QList<int>{0, 1, 4, 5, 6, 7, 8, 9}));
+    // The spike file brings its units along.
+    QTRY_COMPARE_WITH_TIMEOUT(unitsShown(model()->currentChannel()).size(), 3, kLong);
+    auto *correlograms = qobject_cast<Correlograms *>(views->correlograms());
+    QVERIFY(correlograms);
+    QTRY_COMPARE_WITH_TIMEOUT(correlograms->views().size(), 6, kLong);
     GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-spike-only"));
 }
 
