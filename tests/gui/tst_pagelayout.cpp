@@ -20,6 +20,7 @@
 #include "panels/OptionsSlider.h"
 #include "panels/OptionsSortFrame.h"
 #include "views/Correlograms.h"
+#include "views/CorrelogramGraphicsView.h"
 #include "support/ModalAnswers.h"
 #include "support/NevFileWriter.h"
 #include "support/RecordingFixture.h"
@@ -235,6 +236,9 @@ void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
     auto *correlograms = qobject_cast<Correlograms *>(views->correlograms());
     QVERIFY(correlograms);
     QTRY_COMPARE_WITH_TIMEOUT(correlograms->views().size(), 6, kLong);
+    // A view made into the shown grid shows itself in a later turn.
+    for (const CorrelogramGraphicsView *view : correlograms->views())
+        QTRY_VERIFY(view->isVisible());
     GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-sort"));
 
     // Publish: no view dock, neither option page; the tool bars as on Sort.
@@ -376,6 +380,8 @@ void TestPageLayout::spikeOnlyRecordingHasItsDocks()
     auto *correlograms = qobject_cast<Correlograms *>(views->correlograms());
     QVERIFY(correlograms);
     QTRY_COMPARE_WITH_TIMEOUT(correlograms->views().size(), 6, kLong);
+    for (const CorrelogramGraphicsView *view : correlograms->views())
+        QTRY_VERIFY(view->isVisible());
     GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-spike-only"));
 }
 
