@@ -20,6 +20,8 @@
 #include "panels/OptionsSlider.h"
 #include "panels/OptionsSortFrame.h"
 #include "views/Correlograms.h"
+#include "views/FeatureGraphicsView.h"
+#include "views/FeatureVSFeature.h"
 #include "views/CorrelogramGraphicsView.h"
 #include "support/ModalAnswers.h"
 #include "support/NevFileWriter.h"
@@ -239,6 +241,11 @@ void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
     // A view made into the shown grid shows itself in a later turn.
     for (const CorrelogramGraphicsView *view : correlograms->views())
         QTRY_VERIFY(view->isVisible());
+    auto *grid = qobject_cast<FeatureVSFeature *>(views->featureGrid());
+    QVERIFY(grid);
+    QTRY_VERIFY_WITH_TIMEOUT(!grid->views().isEmpty(), kLong);
+    for (const FeatureGraphicsView *view : grid->views())
+        QTRY_VERIFY(view->isVisible());
     GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-sort"));
 
     // Publish: no view dock, neither option page; the tool bars as on Sort.
@@ -381,6 +388,12 @@ void TestPageLayout::spikeOnlyRecordingHasItsDocks()
     QVERIFY(correlograms);
     QTRY_COMPARE_WITH_TIMEOUT(correlograms->views().size(), 6, kLong);
     for (const CorrelogramGraphicsView *view : correlograms->views())
+        QTRY_VERIFY(view->isVisible());
+    // The feature grid shows the pairs the clustering tendency chose.
+    auto *grid = qobject_cast<FeatureVSFeature *>(views->featureGrid());
+    QVERIFY(grid);
+    QTRY_VERIFY_WITH_TIMEOUT(!grid->views().isEmpty(), kLong);
+    for (const FeatureGraphicsView *view : grid->views())
         QTRY_VERIFY(view->isVisible());
     GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-spike-only"));
 }
