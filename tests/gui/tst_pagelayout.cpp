@@ -177,11 +177,12 @@ void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
     QCOMPARE(views->timelineSplitter()->count(), 3);
     QCOMPARE(views->zoomToolBar()->parentWidget(), views->timeline());
     // A first run takes the shipped layout at the window size it was saved
-    // at (240 px for Channels and Options), so that the page views keep the
-    // width between them rather than the side docks taking it.
+    // at (240 px for Channels), so that the page views keep the width between
+    // them rather than the side docks taking it; the Options dock leaves the
+    // detection options their width.
     QCOMPARE(w.size(), QSize(1440, 900));
     QVERIFY2(DockToolbar::dockWidget(0)->width() < 300, qPrintable(QString::number(DockToolbar::dockWidget(0)->width())));
-    QVERIFY2(w.optionsDock()->width() < 360, qPrintable(QString::number(w.optionsDock()->width())));
+    QVERIFY(w.optionsPanel()->width() >= w.optionsPanel()->detectFrame()->sizeHint().width());
 
     // Detect: its four docks, no Sort tool bar, the detection options. Before
     // any detection the channel cannot be sorted and nothing is published.

@@ -3,12 +3,13 @@
 // file beside the program, where "Reset Layout" reads it.
 //
 // The layout is the main window with a recording's tool bars: Options on the
-// left, Channels on the right, Timeline along the bottom, and the page views
-// above the timeline (two rows of three on the Sort page, one row of two on the
-// Detect page).
+// left (as wide as the detection options), Channels on the right, Timeline
+// along the bottom, and the page views above the timeline (two rows of three
+// on the Sort page, one row of two on the Detect page).
 #include "app/DockToolbar.h"
 #include "app/DockWidget.h"
 #include "app/MainWindow.h"
+#include "panels/OptionsDetectFrame.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,7 +65,9 @@ void arrange(MainWindow &window)
     // equal parts of the room that they have once the side docks and the
     // timeline have their sizes. The tabs in front (Spectrum, Histograms)
     // stand for their places; the ones behind keep a stale geometry.
-    window.resizeDocks({window.optionsDock()}, {240}, Qt::Horizontal);
+    // The Options dock is as wide as the detection options need: the layout
+    // is made without a recording, so its panels are not in the dock yet.
+    window.resizeDocks({window.optionsDock()}, {OptionsDetectFrame().sizeHint().width()}, Qt::Horizontal);
     window.resizeDocks({dock(Channels)}, {240}, Qt::Horizontal);
     QCoreApplication::processEvents();
     const QList<QDockWidget *> columns{dock(Spectrum), dock(Histograms), dock(Clusters3D)};
