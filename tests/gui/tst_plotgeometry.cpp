@@ -265,6 +265,16 @@ void TestPlotGeometry::topRightTextBesideALeftOne()
     const QRect leftBox = fm.boundingRect(left).translated(PlotGeometry::topLeftTextPos(fm, viewport, left));
     const QRect rightBox = fm.boundingRect(right).translated(p);
     QVERIFY(!leftBox.intersects(rightBox));
+
+    // The time labels along the bottom edge move the right one up instead.
+    const QString first = QStringLiteral("0 ms");
+    const QString last = QStringLiteral("1.6 ms");
+    const QPoint bottom = PlotGeometry::bottomRightTextPos(fm, viewport, last);
+    const QPoint q = PlotGeometry::bottomRightTextPosBeside(fm, viewport, last, first);
+    QCOMPARE(q.x(), bottom.x());
+    QCOMPARE(q.y(), bottom.y() - (lower ? fm.boundingRect(last).height() : 0));
+    const QRect firstBox = fm.boundingRect(first).translated(PlotGeometry::bottomLeftTextPos(fm, viewport, first));
+    QVERIFY(!firstBox.intersects(fm.boundingRect(last).translated(q)));
 }
 
 QTEST_MAIN(TestPlotGeometry)
