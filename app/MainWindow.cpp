@@ -592,6 +592,10 @@ void MainWindow::slotWizardPageChanged(int channel, WizardPage newPage)
         m_widgetsToolBar->show();
     }
     m_views->showPageViews(newPage);
+    // A page written into the model (another channel's page, a loaded
+    // session, the Publish page, whose button is never enabled) reaches the
+    // buttons only here.
+    checkCurrentPageButton();
     if (old != PageNone) {
         restoreDockSizes();
         // The docks shown above are laid out in the next turn, which would
@@ -792,9 +796,16 @@ void MainWindow::slotInitData(int channel)
     }
     prepareViewsForChannel(channel);
     // On a first run the user has no layout yet: the one shipped beside the
-    // program gives the window its docks.
+    // program gives the window its docks. Its dock sizes hold for the window
+    // size it was saved at, so that size comes first; otherwise growing the
+    // window to it afterwards spreads the difference over the docks.
     const QString userFolder = ConfigModel::configurationFolder();
-    restoreLayout(WindowLayout::hasState(userFolder) ? userFolder : QCoreApplication::applicationDirPath());
+    if (WindowLayout::hasState(userFolder)) {
+        restoreLayout(userFolder);
+    } else {
+        loadWindowGeometry(QCoreApplication::applicationDirPath());
+        restoreLayout(QCoreApplication::applicationDirPath());
+    }
     m_optionsAction->setVisible(true);
     if (!m_optionsAction->isChecked())
         m_optionsAction->trigger();

@@ -10,8 +10,10 @@ OptionsSlider::OptionsSlider(QWidget *parent) : QWidget(parent), ui(new Ui::Opti
     ui->setupUi(this);
     m_sort = new OptionsSortFrame;
     m_detect = new OptionsDetectFrame;
-    ui->verticalLayout->addWidget(m_detect);
-    ui->verticalLayout->addWidget(m_sort);
+    // The sorting panel has a fixed height; without the top alignment the
+    // layout would centre it in a taller dock and leave a gap above it.
+    ui->verticalLayout->addWidget(m_detect, 0, Qt::AlignTop);
+    ui->verticalLayout->addWidget(m_sort, 0, Qt::AlignTop);
 }
 
 OptionsSlider::~OptionsSlider()

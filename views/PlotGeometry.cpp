@@ -116,6 +116,36 @@ QPoint topRightTextPos(const QFontMetrics &fm, const QRect &viewport, const QStr
     return QPoint(viewport.right() - b.w - b.m, viewport.top() + b.h + b.m);
 }
 
+namespace {
+
+// Whether a text from x on would meet the left-hand text of its edge; a gap
+// of one margin keeps the two apart when they only just fit.
+bool meetsLeftText(const QFontMetrics &fm, const QRect &viewport, int x, const QString &leftText)
+{
+    const TextBox left = box(fm, leftText);
+    return viewport.left() + left.m + left.w + left.m > x;
+}
+
+} // namespace
+
+QPoint topRightTextPosBeside(const QFontMetrics &fm, const QRect &viewport, const QString &text,
+                             const QString &leftText)
+{
+    QPoint p = topRightTextPos(fm, viewport, text);
+    if (meetsLeftText(fm, viewport, p.x(), leftText))
+        p.ry() += box(fm, text).h;
+    return p;
+}
+
+QPoint bottomRightTextPosBeside(const QFontMetrics &fm, const QRect &viewport, const QString &text,
+                                const QString &leftText)
+{
+    QPoint p = bottomRightTextPos(fm, viewport, text);
+    if (meetsLeftText(fm, viewport, p.x(), leftText))
+        p.ry() -= box(fm, text).h;
+    return p;
+}
+
 QRect topLeftTextRect(const QFontMetrics &fm, const QRect &viewport, const QString &text)
 {
     QRect r = fm.boundingRect(text);

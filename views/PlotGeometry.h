@@ -48,6 +48,14 @@ QPoint bottomRightTextPos(const QFontMetrics &fm, const QRect &viewport, const Q
 QPoint topLeftTextPos(const QFontMetrics &fm, const QRect &viewport, const QString &text);
 QPoint topRightTextPos(const QFontMetrics &fm, const QRect &viewport, const QString &text);
 QRect topLeftTextRect(const QFontMetrics &fm, const QRect &viewport, const QString &text);
+// Where a right-hand corner text goes beside the left-hand one of its edge:
+// at topRightTextPos (bottomRightTextPos), or one text line further in (lower
+// at the top, higher at the bottom) when the two would meet in a narrow
+// viewport.
+QPoint topRightTextPosBeside(const QFontMetrics &fm, const QRect &viewport, const QString &text,
+                             const QString &leftText);
+QPoint bottomRightTextPosBeside(const QFontMetrics &fm, const QRect &viewport, const QString &text,
+                                const QString &leftText);
 
 // The time label of a sample index: index / sampleRate x 1000 with two
 // significant digits and " ms"; empty when the rate is not above 0.

@@ -65,10 +65,13 @@ void UnitGraphicsView::drawBackground(QPainter *painter, const QRectF &rect)
     if (!left.isEmpty())
         painter->drawText(bottomLeftTextPos(painter, left), left);
     if (!right.isEmpty())
-        painter->drawText(bottomRightTextPos(painter, right), right);
+        painter->drawText(
+            PlotGeometry::bottomRightTextPosBeside(painter->fontMetrics(), viewport()->rect(), right, left), right);
     painter->setPen(QPen(m_colour, 0));
     painter->drawText(topLeftTextPos(painter, title), title);
-    painter->drawText(topRightTextPos(painter, count), count);
+    // A narrow unit view (many units side by side) puts the count below the caption.
+    painter->drawText(PlotGeometry::topRightTextPosBeside(painter->fontMetrics(), viewport()->rect(), count, title),
+                      count);
     painter->restore();
 }
 

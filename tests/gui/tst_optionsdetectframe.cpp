@@ -317,6 +317,25 @@ private slots:
         QCOMPARE(slider.sortFrame()->isVisible(), sort);
     }
 
+    // In a dock taller than the panel, the shown panel starts at the top and
+    // the spare height stays below it.
+    void optionsSliderPanelSitsAtTheTop_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("Detect") << int(PageDetect);
+        QTest::newRow("Sort") << int(PageSort);
+    }
+    void optionsSliderPanelSitsAtTheTop()
+    {
+        QFETCH(int, page);
+        OptionsSlider slider;
+        slider.resize(400, 1400);
+        slider.showPage(page);
+        QVERIFY(QTest::qWaitForWindowExposed(&slider));
+        QWidget *panel = page == PageDetect ? static_cast<QWidget *>(slider.detectFrame()) : slider.sortFrame();
+        QTRY_COMPARE(panel->y(), 0);
+    }
+
     void screenshot()
     {
         setBoth(ColHpFilter, 2); // Chebyshev1

@@ -14,10 +14,15 @@
 #include "files/BatchQ.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
+#include "model/FeaturesAccum.h"
 #include "panels/ChannelTableView.h"
 #include "panels/OptionsDetectFrame.h"
 #include "panels/OptionsSlider.h"
 #include "panels/OptionsSortFrame.h"
+#include "views/Correlograms.h"
+#include "views/FeatureGraphicsView.h"
+#include "views/FeatureVSFeature.h"
+#include "views/CorrelogramGraphicsView.h"
 #include "support/ModalAnswers.h"
 #include "support/NevFileWriter.h"
 #include "support/RecordingFixture.h"
@@ -43,6 +48,17 @@ SyntheticRecording::Options options(int channels)
     o.channels = channels;
     o.samples = 60000;
     o.spikesPerUnit = 15;
+    return o;
+}
+
+// A channel worth sorting: three distinct spike shapes, a hundred of each,
+// over three seconds, so that every Sort-page view has several units to show.
+SyntheticRecording::Options sortable(int channels)
+{
+    SyntheticRecording::Options o = options(channels);
+    o.samples = 90000;
+    o.unitsPerChannel = 3;
+    o.spikesPerUnit = 100;
     return o;
 }
 
@@ -101,6 +117,35 @@ bool enabled(const MainWindow &w, int page)
     return w.pageActions()[size_t(page)]->isEnabled();
 }
 
+// The units of the spikes in a channel's slice, unsorted ones left out.
+QSet<int> unitsShown(int row)
+{
+    QSet<int> units;
+    if (const FeaturesAccum features = cell(row, ColFeatures).value<FeaturesAccum>())
+        for (int unit : features->units())
+            if (unit > 0)
+                units << unit;
+    return units;
+}
+
+// Sorts the current channel into three units through the Sort page's own
+// button and waits until every spike has a unit.
+void sortCurrent(const MainWindow &w)
+{
+    const int row = model()->currentChannel();
+    QVERIFY(model()->setData(model()->index(row, ColNbrUnitsToSort), 3, Qt::UserRole));
+    auto *sort = w.optionsPanel()->sortFrame()->findChild<QAbstractButton *>(QStringLiteral("pushButtonSort"));
+    QVERIFY(sort);
+    QTRY_VERIFY(sort->isVisible() && sort->isEnabled());
+    QTest::mouseMove(sort);
+    QTest::mouseClick(sort, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(unitsShown(row).size() >= 3, kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(!model()->batchQueue().isBusy(), kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(cell(row, ColState).toInt() != int(StateSorting), kLong);
+    // The sorted channel's page buttons are free again.
+    QTRY_VERIFY(enabled(w, PageDetect) && enabled(w, PageSort));
+}
+
 } // namespace
 
 class TestPageLayout : public QObject
@@ -116,7 +161,7 @@ private slots:
 void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
 {
     QTemporaryDir dir;
-    const QString path = RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(options(2)), nullptr).first();
+    const QString path = RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(sortable(2)), nullptr).first();
     MainWindow w;
     w.showWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -131,6 +176,13 @@ void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
     QVERIFY(!views->featureWindow()->isWindow());
     QCOMPARE(views->timelineSplitter()->count(), 3);
     QCOMPARE(views->zoomToolBar()->parentWidget(), views->timeline());
+    // A first run takes the shipped layout at the window size it was saved
+    // at (240 px for Channels), so that the page views keep the width between
+    // them rather than the side docks taking it; the Options dock leaves the
+    // detection options their width.
+    QCOMPARE(w.size(), QSize(1440, 900));
+    QVERIFY2(DockToolbar::dockWidget(0)->width() < 300, qPrintable(QString::number(DockToolbar::dockWidget(0)->width())));
+    QVERIFY(w.optionsPanel()->width() >= w.optionsPanel()->detectFrame()->sizeHint().width());
 
     // Detect: its four docks, no Sort tool bar, the detection options. Before
     // any detection the channel cannot be sorted and nothing is published.
@@ -182,6 +234,19 @@ void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
     QTRY_VERIFY(near(DockToolbar::dockWidget(0)->size(), channelsSize));
     for (int i = 0; i < DockViewList::count; ++i)
         QCOMPARE(DockToolbar::dockButton(i)->isChecked(), DockToolbar::dockWidget(i)->isVisible());
+    sortCurrent(w);
+    // Three units: three auto- and three cross-correlograms.
+    auto *correlograms = qobject_cast<Correlograms *>(views->correlograms());
+    QVERIFY(correlograms);
+    QTRY_COMPARE_WITH_TIMEOUT(correlograms->views().size(), 6, kLong);
+    // A view made into the shown grid shows itself in a later turn.
+    for (const CorrelogramGraphicsView *view : correlograms->views())
+        QTRY_VERIFY(view->isVisible());
+    auto *grid = qobject_cast<FeatureVSFeature *>(views->featureGrid());
+    QVERIFY(grid);
+    QTRY_VERIFY_WITH_TIMEOUT(!grid->views().isEmpty(), kLong);
+    for (const FeatureGraphicsView *view : grid->views())
+        QTRY_VERIFY(view->isVisible());
     GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-sort"));
 
     // Publish: no view dock, neither option page; the tool bars as on Sort.
@@ -191,7 +256,10 @@ void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
     QVERIFY(w.widgetsToolBar()->isVisible());
     QVERIFY(!w.optionsPanel()->sortFrame()->isVisible());
     QVERIFY(!w.optionsPanel()->detectFrame()->isVisible());
-    QVERIFY(w.pageActions()[PagePublish]->widget()->isChecked() || !enabled(w, PagePublish));
+    // The page buttons show the page even though Publish cannot be clicked.
+    QVERIFY(w.pageActions()[PagePublish]->widget()->isChecked());
+    QVERIFY(!w.pageActions()[PageSort]->widget()->isChecked());
+    QVERIFY(!enabled(w, PagePublish));
     GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-publish"));
 
     // Back to Detect: its docks and its timeline again.
@@ -289,7 +357,7 @@ void TestPageLayout::layoutIsSavedOnCloseAndReset()
 void TestPageLayout::spikeOnlyRecordingHasItsDocks()
 {
     QTemporaryDir dir;
-    const SyntheticRecording recording(options(2));
+    const SyntheticRecording recording(sortable(2));
     const NevFileWriter nev = recording.nev(0);
     const QStringList paths = RecordingFixture::write(dir.filePath("spikes"), recording, &nev);
     QVERIFY(QFile::remove(paths.first()));
@@ -315,6 +383,19 @@ void TestPageLayout::spikeOnlyRecordingHasItsDocks()
         QVERIFY2(DockToolbar::dockWidget(i)->widget(), qPrintable(DockViewList::entry(i)->title));
     QCOMPARE(w.page(), int(PageSort));
     QCOMPARE(visibleDocks(), (QList<int>{0, 1, 4, 5, 6, 7, 8, 9}));
+    // The spike file brings its units along.
+    QTRY_COMPARE_WITH_TIMEOUT(unitsShown(model()->currentChannel()).size(), 3, kLong);
+    auto *correlograms = qobject_cast<Correlograms *>(views->correlograms());
+    QVERIFY(correlograms);
+    QTRY_COMPARE_WITH_TIMEOUT(correlograms->views().size(), 6, kLong);
+    for (const CorrelogramGraphicsView *view : correlograms->views())
+        QTRY_VERIFY(view->isVisible());
+    // The feature grid shows the pairs the clustering tendency chose.
+    auto *grid = qobject_cast<FeatureVSFeature *>(views->featureGrid());
+    QVERIFY(grid);
+    QTRY_VERIFY_WITH_TIMEOUT(!grid->views().isEmpty(), kLong);
+    for (const FeatureGraphicsView *view : grid->views())
+        QTRY_VERIFY(view->isVisible());
     GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-spike-only"));
 }
 

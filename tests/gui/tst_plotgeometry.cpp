@@ -29,6 +29,8 @@ private slots:
     void zoomedRect_data();
     void zoomedRect();
     void textPositions();
+    void topRightTextBesideALeftOne_data();
+    void topRightTextBesideALeftOne();
 };
 
 void TestPlotGeometry::lineValue_data()
@@ -237,6 +239,42 @@ void TestPlotGeometry::textPositions()
     QCOMPARE(PlotGeometry::topLeftTextPos(fm, viewport, text), QPoint(m, r.height() + m));
     QCOMPARE(PlotGeometry::topRightTextPos(fm, viewport, text), QPoint(399 - r.width() - m, r.height() + m));
     QCOMPARE(PlotGeometry::topLeftTextRect(fm, viewport, text).bottomLeft(), QPoint(m, r.height() + m));
+}
+
+void TestPlotGeometry::topRightTextBesideALeftOne_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("lower");
+    QTest::newRow("wide view keeps both on the top line") << 400 << false;
+    QTest::newRow("narrow view puts the right text below") << 60 << true;
+}
+
+void TestPlotGeometry::topRightTextBesideALeftOne()
+{
+    QFETCH(int, width);
+    QFETCH(bool, lower);
+    const QFontMetrics fm{QFont()};
+    const QRect viewport(0, 0, width, 300);
+    const QString left = QStringLiteral("Unit 3");
+    const QString right = QStringLiteral("n = 100");
+    const QPoint top = PlotGeometry::topRightTextPos(fm, viewport, right);
+    const QPoint p = PlotGeometry::topRightTextPosBeside(fm, viewport, right, left);
+    QCOMPARE(p.x(), top.x());
+    QCOMPARE(p.y(), top.y() + (lower ? fm.boundingRect(right).height() : 0));
+    // Drawn where it lands, the right text never meets the left one.
+    const QRect leftBox = fm.boundingRect(left).translated(PlotGeometry::topLeftTextPos(fm, viewport, left));
+    const QRect rightBox = fm.boundingRect(right).translated(p);
+    QVERIFY(!leftBox.intersects(rightBox));
+
+    // The time labels along the bottom edge move the right one up instead.
+    const QString first = QStringLiteral("0 ms");
+    const QString last = QStringLiteral("1.6 ms");
+    const QPoint bottom = PlotGeometry::bottomRightTextPos(fm, viewport, last);
+    const QPoint q = PlotGeometry::bottomRightTextPosBeside(fm, viewport, last, first);
+    QCOMPARE(q.x(), bottom.x());
+    QCOMPARE(q.y(), bottom.y() - (lower ? fm.boundingRect(last).height() : 0));
+    const QRect firstBox = fm.boundingRect(first).translated(PlotGeometry::bottomLeftTextPos(fm, viewport, first));
+    QVERIFY(!firstBox.intersects(fm.boundingRect(last).translated(q)));
 }
 
 QTEST_MAIN(TestPlotGeometry)

@@ -3,12 +3,13 @@
 // file beside the program, where "Reset Layout" reads it.
 //
 // The layout is the main window with a recording's tool bars: Options on the
-// left, Channels on the right, Timeline along the bottom, and the page views
-// above the timeline (two rows of three on the Sort page, one row of two on the
-// Detect page).
+// left (as wide as the detection options), Channels on the right, Timeline
+// along the bottom, and the page views above the timeline (two rows of three
+// on the Sort page, one row of two on the Detect page).
 #include "app/DockToolbar.h"
 #include "app/DockWidget.h"
 #include "app/MainWindow.h"
+#include "panels/OptionsDetectFrame.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,10 @@ DockWidget *dock(int index)
 {
     return DockToolbar::dockWidget(index);
 }
+
+// Pixels; the Detect page's trace and the Sort page's spikes along time both
+// live in it, and it keeps its height over a page change.
+constexpr int kTimelineHeight = 300;
 
 void arrange(MainWindow &window)
 {
@@ -56,11 +61,25 @@ void arrange(MainWindow &window)
     window.resize(1440, 900);
     QCoreApplication::processEvents();
 
-    window.resizeDocks({window.optionsDock()}, {240}, Qt::Horizontal);
+    // resizeDocks takes pixels, not shares: the columns and rows are given
+    // equal parts of the room that they have once the side docks and the
+    // timeline have their sizes. The tabs in front (Spectrum, Histograms)
+    // stand for their places; the ones behind keep a stale geometry.
+    // The Options dock is as wide as the detection options need: the layout
+    // is made without a recording, so its panels are not in the dock yet.
+    window.resizeDocks({window.optionsDock()}, {OptionsDetectFrame().sizeHint().width()}, Qt::Horizontal);
     window.resizeDocks({dock(Channels)}, {240}, Qt::Horizontal);
-    window.resizeDocks({dock(Timeline)}, {280}, Qt::Vertical);
-    window.resizeDocks({dock(Waveforms), dock(Clusters2D), dock(Clusters3D)}, {1, 1, 1}, Qt::Horizontal);
-    window.resizeDocks({dock(Waveforms), dock(Units)}, {1, 1}, Qt::Vertical);
+    QCoreApplication::processEvents();
+    const QList<QDockWidget *> columns{dock(Spectrum), dock(Histograms), dock(Clusters3D)};
+    int width = 0;
+    for (QDockWidget *column : columns)
+        width += column->width();
+    window.resizeDocks(columns, {width / 3, width / 3, width / 3}, Qt::Horizontal);
+    // The timeline takes what the two rows above it leave.
+    // Measured on the right column, which has no tab bar.
+    const int height = dock(Clusters3D)->height() + dock(Correlograms)->height() + dock(Timeline)->height() -
+                       kTimelineHeight;
+    window.resizeDocks({dock(Clusters3D), dock(Correlograms)}, {height / 2, height / 2}, Qt::Vertical);
     QCoreApplication::processEvents();
 }
 
