@@ -31,12 +31,15 @@
 #include "tests/gui/support/WindowTestMain.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -146,6 +149,31 @@ void sortCurrent(const MainWindow &w)
     QTRY_VERIFY(enabled(w, PageDetect) && enabled(w, PageSort));
 }
 
+// Waits until the Sort page's views of a three-unit channel are shown: three
+// auto- and three cross-correlograms, and the feature grid with the pairs the
+// clustering tendency chose. A view made into a shown grid shows itself in a
+// later turn.
+bool threeUnitViewsShown(const ViewDocks *views)
+{
+    auto *correlograms = qobject_cast<Correlograms *>(views->correlograms());
+    auto *grid = qobject_cast<FeatureVSFeature *>(views->featureGrid());
+    if (!correlograms || !grid)
+        return false;
+    const auto allShown = [](const auto &list) {
+        return std::all_of(list.begin(), list.end(), [](const QWidget *v) { return v->isVisible(); });
+    };
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < kLong) {
+        if (correlograms->views().size() == 6 && allShown(correlograms->views()) && !grid->views().isEmpty()
+            && allShown(grid->views()))
+            return true;
+        QTest::qWait(20);
+    }
+    qWarning("correlograms %d, feature pairs %d", int(correlograms->views().size()), int(grid->views().size()));
+    return false;
+}
+
 } // namespace
 
 class TestPageLayout : public QObject
@@ -236,17 +264,7 @@ void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
         QCOMPARE(DockToolbar::dockButton(i)->isChecked(), DockToolbar::dockWidget(i)->isVisible());
     sortCurrent(w);
     // Three units: three auto- and three cross-correlograms.
-    auto *correlograms = qobject_cast<Correlograms *>(views->correlograms());
-    QVERIFY(correlograms);
-    QTRY_COMPARE_WITH_TIMEOUT(correlograms->views().size(), 6, kLong);
-    // A view made into the shown grid shows itself in a later turn.
-    for (const CorrelogramGraphicsView *view : correlograms->views())
-        QTRY_VERIFY(view->isVisible());
-    auto *grid = qobject_cast<FeatureVSFeature *>(views->featureGrid());
-    QVERIFY(grid);
-    QTRY_VERIFY_WITH_TIMEOUT(!grid->views().isEmpty(), kLong);
-    for (const FeatureGraphicsView *view : grid->views())
-        QTRY_VERIFY(view->isVisible());
+    QVERIFY(threeUnitViewsShown(views));
     GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-sort"));
 
     // Publish: no view dock, neither option page; the tool bars as on Sort.
@@ -385,17 +403,7 @@ void TestPageLayout::spikeOnlyRecordingHasItsDocks()
     QCOMPARE(visibleDocks(), (QList<int>{0, 1, 4, 5, 6, 7, 8, 9}));
     // The spike file brings its units along.
     QTRY_COMPARE_WITH_TIMEOUT(unitsShown(model()->currentChannel()).size(), 3, kLong);
-    auto *correlograms = qobject_cast<Correlograms *>(views->correlograms());
-    QVERIFY(correlograms);
-    QTRY_COMPARE_WITH_TIMEOUT(correlograms->views().size(), 6, kLong);
-    for (const CorrelogramGraphicsView *view : correlograms->views())
-        QTRY_VERIFY(view->isVisible());
-    // The feature grid shows the pairs the clustering tendency chose.
-    auto *grid = qobject_cast<FeatureVSFeature *>(views->featureGrid());
-    QVERIFY(grid);
-    QTRY_VERIFY_WITH_TIMEOUT(!grid->views().isEmpty(), kLong);
-    for (const FeatureGraphicsView *view : grid->views())
-        QTRY_VERIFY(view->isVisible());
+    QVERIFY(threeUnitViewsShown(views));
     GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-spike-only"));
 }
 

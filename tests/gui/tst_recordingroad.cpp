@@ -105,6 +105,13 @@ bool waitImported(const MainWindow &w)
     return action(w, "actionSave")->isEnabled();
 }
 
+// Opens a recording that needs no question and waits for its import.
+bool openImported(MainWindow &w, const QString &path)
+{
+    openPath(w, path);
+    return waitImported(w);
+}
+
 void selectAll()
 {
     ChannelConfigModel *model = ChannelConfigModel::instance();
@@ -265,8 +272,7 @@ void TestRecordingRoad::openDetectSortUndoAndSave()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     GuiTest::ModalAnswers answers;
 
-    openPath(w, path);
-    QVERIFY(waitImported(w));
+    QVERIFY(openImported(w, path));
     QCOMPARE(answers.titles(), QStringList()); // a new session asks nothing
     QCOMPARE(w.windowTitle(), QStringLiteral("Kivo Workbench - rec.ns5"));
     QVERIFY(w.isRecordingOpen());
@@ -362,8 +368,7 @@ void TestRecordingRoad::closeAndContinueTheSession()
     GuiTest::ModalAnswers answers;
     ChannelConfigModel *model = ChannelConfigModel::instance();
 
-    openPath(w, path);
-    QVERIFY(waitImported(w));
+    QVERIFY(openImported(w, path));
     detectAll(-120);
     const QVector<int> detected = spikeUnits(1);
     QVERIFY(!detected.isEmpty());
@@ -382,8 +387,7 @@ void TestRecordingRoad::closeAndContinueTheSession()
     // Yes continues: the settings and detected spikes come back, nothing is
     // detected or copied again.
     answers.button(QMessageBox::Yes);
-    openPath(w, path);
-    QVERIFY(waitImported(w));
+    QVERIFY(openImported(w, path));
     QCOMPARE(answers.titles(), QStringList{"Editing Session Started"});
     QCOMPARE(answers.seen().first().text,
              QStringLiteral("Do you want to continue the previous analysis session for this file?"));
@@ -402,8 +406,7 @@ void TestRecordingRoad::closeAndContinueTheSession()
     }
     answers.clearSeen();
     answers.button(QMessageBox::No);
-    openPath(w, path);
-    QVERIFY(waitImported(w));
+    QVERIFY(openImported(w, path));
     QCOMPARE(answers.titles(), QStringList{"Editing Session Started"});
     QVERIFY(!cell(1, ColDetected).toBool());
     QCOMPARE(bytesOf(session + "/notes.txt"), QByteArray("mine"));
@@ -414,11 +417,9 @@ void TestRecordingRoad::closeAndContinueTheSession()
     action(w, "actionClose_File")->trigger();
     answers.clearSeen();
     answers.buttonWithCheckBox(QMessageBox::Yes);
-    openPath(w, path);
-    QVERIFY(waitImported(w));
+    QVERIFY(openImported(w, path));
     action(w, "actionClose_File")->trigger();
-    openPath(w, path);
-    QVERIFY(waitImported(w));
+    QVERIFY(openImported(w, path));
     QCOMPARE(answers.titles(), QStringList{"Editing Session Started"});
     QCOMPARE(cell(0, ColT1).toInt(), -130);
     QVERIFY(cell(0, ColDetected).toBool());
@@ -442,8 +443,7 @@ void TestRecordingRoad::unreadableSessionIsKeptAside()
     GuiTest::ModalAnswers answers;
     answers.button(QMessageBox::Yes);
     answers.button(QMessageBox::Ok);
-    openPath(w, path);
-    QVERIFY(waitImported(w));
+    QVERIFY(openImported(w, path));
     QCOMPARE(answers.titles(), (QStringList{"Editing Session Started", "Editing Session Not Continued"}));
     const QString kept = session + "/channelModel-unreadable.xml";
     QVERIFY2(answers.seen().at(1).text.contains(kept), qPrintable(answers.seen().at(1).text));
@@ -506,8 +506,7 @@ void TestRecordingRoad::openingFailuresEndInABox()
 
     // The window is still usable.
     answers.clearSeen();
-    openPath(w, good);
-    QVERIFY(waitImported(w));
+    QVERIFY(openImported(w, good));
     QCOMPARE(answers.titles(), QStringList());
 }
 
@@ -626,8 +625,7 @@ void TestRecordingRoad::lateImportSignalsAreIgnored()
     // Replaced in the same turn: only the second recording's import counts.
     answers.button(QMessageBox::No); // a's session folder exists now
     openPath(w, a);
-    openPath(w, b);
-    QVERIFY(waitImported(w));
+    QVERIFY(openImported(w, b));
     QCOMPARE(w.windowTitle(), QStringLiteral("Kivo Workbench - b.ns5"));
     QCOMPARE(ChannelConfigModel::instance()->rowCount(), 3);
     QVERIFY(action(w, "actionClose_File")->isEnabled());
@@ -643,8 +641,7 @@ void TestRecordingRoad::sortingByHandWithADigitKey()
     w.showWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     GuiTest::ModalAnswers answers;
-    openPath(w, path);
-    QVERIFY(waitImported(w));
+    QVERIFY(openImported(w, path));
     QTRY_VERIFY(w.page() != PageNone);
     detectAll();
     QCOMPARE(ChannelConfigModel::instance()->currentChannel(), 0);
@@ -728,8 +725,7 @@ void TestRecordingRoad::continuedSessionShowsItsData()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     GuiTest::ModalAnswers answers;
     ChannelConfigModel *model = ChannelConfigModel::instance();
-    openPath(w, path);
-    QVERIFY(waitImported(w));
+    QVERIFY(openImported(w, path));
     QTRY_VERIFY(w.page() != PageNone);
     detectAll();
     selectAll();
@@ -754,8 +750,7 @@ void TestRecordingRoad::continuedSessionShowsItsData()
     QVERIFY(!w.isRecordingOpen());
 
     answers.button(QMessageBox::Yes);
-    openPath(w, path);
-    QVERIFY(waitImported(w));
+    QVERIFY(openImported(w, path));
     QCOMPARE(answers.titles(), QStringList{"Editing Session Started"});
     QCOMPARE(storedSpikes(0), sorted);
 
