@@ -1,5 +1,6 @@
 #include "tests/gui/support/Screenshot.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QGLWidget>
 #include <QPainter>
@@ -19,6 +20,9 @@ QString artifactsDir()
 
 QPixmap grabWithGL(QWidget *widget)
 {
+    // A widget hidden in this turn still holds its place until the layouts
+    // run: lay them out first, as the screen would before its next frame.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QPixmap shot = widget->grab();
     // grab() renders through the raster engine, which leaves a GL widget's
     // area black: its picture lives only in its framebuffer.
