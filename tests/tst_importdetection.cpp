@@ -15,6 +15,37 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// Opens and imports a recording through the real file service, then detects
+// every channel with a detection batch, all channels selected (rows).
+void importAndDetect(const QString &path, int channels, QList<int> &rows)
+{
+    FileInterface *files = FileInterface::instance();
+    TimeProxyModel::instance();
+    SpikeProxyModel::instance();
+    TimeProxyModel::setFileAccess(files->channelFileAccess());
+    SpikeProxyModel::setFileAccess(files->spikeFileAccess());
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    model->clear();
+    QVERIFY2(files->openFiles({path}, FileInterface::sessionFolderOf(path)), qPrintable(files->errorText()));
+    QSignalSpy imported(files, &FileInterface::fileImported);
+    QVERIFY(files->importFiles());
+    QVERIFY(imported.wait(30000));
+
+    // Unit troughs are -200 and -350 over noise of SD 10: -100 (locked by the
+    // write) sees every spike and no noise.
+    rows.clear();
+    QList<int> none;
+    for (int c = 0; c < channels; ++c) {
+        model->setData(model->index(c, ColT1), -100, Qt::UserRole);
+        rows << c;
+    }
+    model->slotSelectionChanged(rows, none);
+    QVERIFY(model->startBatch(ProcessQ::Detection));
+    for (int c = 0; c < channels; ++c)
+        QTRY_VERIFY_WITH_TIMEOUT(model->value(c, ColDetected).toBool(), 30000);
+    QTRY_VERIFY(!model->batchQueue().isBusy());
+}
+
 // The road of a recording from the file to the sorted spike files: open, import,
 // a detection batch over every channel as the Detect button starts it, then a
 // sorting batch as the Sort button starts it, through the real file service.
@@ -34,28 +65,11 @@ private slots:
         const QString path = RecordingFixture::write(dir.filePath("rec"), recording, nullptr).first();
 
         FileInterface *files = FileInterface::instance();
-        TimeProxyModel::instance();
-        TimeProxyModel::setFileAccess(files->channelFileAccess());
-        SpikeProxyModel::setFileAccess(files->spikeFileAccess());
         ChannelConfigModel *model = ChannelConfigModel::instance();
-        model->clear();
-        QVERIFY2(files->openFiles({path}, FileInterface::sessionFolderOf(path)), qPrintable(files->errorText()));
-        QSignalSpy imported(files, &FileInterface::fileImported);
-        QVERIFY(files->importFiles());
-        QVERIFY(imported.wait(30000));
-
-        // Unit troughs are -200 and -350 over noise of SD 10: -100 (locked by the
-        // write) sees every spike and no noise.
         QList<int> rows, none;
-        for (int c = 0; c < o.channels; ++c) {
-            model->setData(model->index(c, ColT1), -100, Qt::UserRole);
-            rows << c;
-        }
-        model->slotSelectionChanged(rows, none);
-        QVERIFY(model->startBatch(ProcessQ::Detection));
-        for (int c = 0; c < o.channels; ++c)
-            QTRY_VERIFY_WITH_TIMEOUT(model->data(model->index(c, ColDetected), Qt::UserRole).toBool(), 30000);
-        QTRY_VERIFY(!model->batchQueue().isBusy());
+        importAndDetect(path, o.channels, rows);
+        if (QTest::currentTestFailed())
+            return;
 
         for (int c = 0; c < o.channels; ++c) {
             QVector<qint64> known;
@@ -142,26 +156,11 @@ private slots:
         const QString path = RecordingFixture::write(dir.filePath("rec"), recording, nullptr).first();
 
         FileInterface *files = FileInterface::instance();
-        TimeProxyModel::instance();
-        SpikeProxyModel::instance();
-        TimeProxyModel::setFileAccess(files->channelFileAccess());
-        SpikeProxyModel::setFileAccess(files->spikeFileAccess());
         ChannelConfigModel *model = ChannelConfigModel::instance();
-        model->clear();
-        QVERIFY2(files->openFiles({path}, FileInterface::sessionFolderOf(path)), qPrintable(files->errorText()));
-        QSignalSpy imported(files, &FileInterface::fileImported);
-        QVERIFY(files->importFiles());
-        QVERIFY(imported.wait(30000));
         QList<int> rows, none;
-        for (int c = 0; c < o.channels; ++c) {
-            model->setData(model->index(c, ColT1), -100, Qt::UserRole);
-            rows << c;
-        }
-        model->slotSelectionChanged(rows, none);
-        QVERIFY(model->startBatch(ProcessQ::Detection));
-        for (int c = 0; c < o.channels; ++c)
-            QTRY_VERIFY_WITH_TIMEOUT(model->value(c, ColDetected).toBool(), 30000);
-        QTRY_VERIFY(!model->batchQueue().isBusy());
+        importAndDetect(path, o.channels, rows);
+        if (QTest::currentTestFailed())
+            return;
         for (int c = 0; c < o.channels; ++c)
             model->setData(model->index(c, ColNbrUnitsToSort), 6, Qt::UserRole);
 

@@ -12,9 +12,6 @@ EnergyGraphicsView::EnergyGraphicsView(QWidget *parent) : BaseGraphicsView(paren
     m_histogram->setUnit(QStringLiteral("(") + QChar(0x03BC) + QStringLiteral("V)") + QChar(0x00B2));
     scene()->addItem(m_histogram);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
-    m_pendingTimer.setSingleShot(true);
-    m_pendingTimer.setInterval(0);
-    connect(&m_pendingTimer, &QTimer::timeout, this, &EnergyGraphicsView::showPending);
 
     ChannelConfigModel *model = ChannelConfigModel::instance();
     connect(model, &ChannelConfigModel::signalEnergyTypeChanged, this,
@@ -38,22 +35,12 @@ void EnergyGraphicsView::slotDataAvailable(DisplayDataType type, uint channel, H
 {
     if (type != WaveformEnergyHistogram)
         return;
-    m_pendingChannel = int(channel);
-    m_pending = accum;
-    if (!m_pendingTimer.isActive())
-        m_pendingTimer.start();
+    m_latest.offer(int(channel), accum);
 }
 
-void EnergyGraphicsView::showPending()
+void EnergyGraphicsView::showResult(int channel, const HistogramDataAccum &accum)
 {
     ChannelConfigModel *model = ChannelConfigModel::instance();
-    const int channel = m_pendingChannel;
-    const HistogramDataAccum accum = m_pending;
-    m_pending = HistogramDataAccum();
-    m_pendingChannel = -1;
-    // A histogram queued before a channel change belongs to the old channel.
-    if (channel < 0 || channel != model->currentChannel())
-        return;
     const QVector<qint32> &stats = accum.statistics();
     m_histogram->setData(accum.values(), stats.value(HistogramDataAccum::Minimum),
                          stats.value(HistogramDataAccum::Maximum));
@@ -72,9 +59,7 @@ void EnergyGraphicsView::slotSignalEnergyTypeChanged(int channel)
 
 void EnergyGraphicsView::slotChannelChanged(int channel)
 {
-    m_pendingTimer.stop();
-    m_pending = HistogramDataAccum();
-    m_pendingChannel = -1;
+    m_latest.clear();
     ChannelConfigModel *model = ChannelConfigModel::instance();
     if (channel == model->currentChannel())
         m_histogram->setLinesInteractive(model->value(channel, ColState).toInt() != StateDetecting);

@@ -11,8 +11,8 @@
 #include "model/ChannelColumn.h"
 #include "model/HistogramDataAccum.h"
 #include "views/BaseGraphicsView.h"
+#include "views/LatestResult.h"
 
-#include <QTimer>
 
 class HistogramGraphicsItem;
 
@@ -39,10 +39,9 @@ protected:
     void viewRectChanged(const QRectF &visible) override;
 
 private:
-    void showPending();
+    void showResult(int channel, const HistogramDataAccum &accum);
 
     HistogramGraphicsItem *m_histogram;
-    QTimer m_pendingTimer;
-    int m_pendingChannel = -1;
-    HistogramDataAccum m_pending;
+    LatestResult<HistogramDataAccum> m_latest{
+        [this](int channel, const HistogramDataAccum &accum) { showResult(channel, accum); }};
 };

@@ -13,9 +13,6 @@ FFTGraphicsView::FFTGraphicsView(QWidget *parent) : BaseGraphicsView(parent)
     m_item = new FFTGraphicsItem;
     scene()->addItem(m_item);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
-    m_pendingTimer.setSingleShot(true);
-    m_pendingTimer.setInterval(0);
-    connect(&m_pendingTimer, &QTimer::timeout, this, &FFTGraphicsView::showPending);
 
     ChannelConfigModel *model = ChannelConfigModel::instance();
     connect(model, &ChannelConfigModel::filteringChanged, this, &FFTGraphicsView::slotFilteringChanged);
@@ -29,23 +26,12 @@ FFTGraphicsView::FFTGraphicsView(QWidget *parent) : BaseGraphicsView(parent)
 
 void FFTGraphicsView::slotDataReady(uint channel, FftDataAccum accum)
 {
-    m_pendingChannel = int(channel);
-    m_pending = accum;
-    if (!m_pendingTimer.isActive())
-        m_pendingTimer.start();
+    m_latest.offer(int(channel), accum);
 }
 
-void FFTGraphicsView::showPending()
+void FFTGraphicsView::showResult(int channel, const FftDataAccum &accum)
 {
     ChannelConfigModel *model = ChannelConfigModel::instance();
-    const int channel = m_pendingChannel;
-    const FftDataAccum accum = m_pending;
-    m_pending = FftDataAccum();
-    m_pendingChannel = -1;
-    // A spectrum queued before a channel change belongs to the old channel.
-    if (channel < 0 || channel != model->currentChannel())
-        return;
-
     const QVector<QVariant> v = model->values(channel, {ColMaxCutoffFreq, ColSampleRate});
     if (v.size() < 2)
         return;
@@ -78,9 +64,7 @@ void FFTGraphicsView::slotFilteringChanged(int channel)
 
 void FFTGraphicsView::slotChannelChanged(int channel)
 {
-    m_pendingTimer.stop();
-    m_pending = FftDataAccum();
-    m_pendingChannel = -1;
+    m_latest.clear();
     m_item->clearSpectrum();
     ChannelConfigModel *model = ChannelConfigModel::instance();
     const int state = model->value(channel, ColState).toInt();

@@ -12,8 +12,8 @@
 #include "model/ChannelColumn.h"
 #include "model/FftDataAccum.h"
 #include "views/BaseGraphicsView.h"
+#include "views/LatestResult.h"
 
-#include <QTimer>
 
 class FFTGraphicsItem;
 
@@ -36,10 +36,9 @@ protected:
     void viewRectChanged(const QRectF &visible) override;
 
 private:
-    void showPending();
+    void showResult(int channel, const FftDataAccum &accum);
 
     FFTGraphicsItem *m_item;
-    QTimer m_pendingTimer;
-    int m_pendingChannel = -1;
-    FftDataAccum m_pending;
+    LatestResult<FftDataAccum> m_latest{
+        [this](int channel, const FftDataAccum &accum) { showResult(channel, accum); }};
 };

@@ -16,9 +16,6 @@ PeakHeightsGraphicsView::PeakHeightsGraphicsView(QWidget *parent) : BaseGraphics
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     m_scaleStrip = new HorizontalUnitsGraphicsItem;
     scene()->addItem(m_scaleStrip);
-    m_pendingTimer.setSingleShot(true);
-    m_pendingTimer.setInterval(0);
-    connect(&m_pendingTimer, &QTimer::timeout, this, &PeakHeightsGraphicsView::showPending);
 
     ChannelConfigModel *model = ChannelConfigModel::instance();
     connect(model, &ChannelConfigModel::thresholdTypeChanged, this,
@@ -36,22 +33,12 @@ void PeakHeightsGraphicsView::slotDataAvailable(DisplayDataType type, uint chann
 {
     if (type != PeakHeightHistogram)
         return;
-    m_pendingChannel = int(channel);
-    m_pending = accum;
-    if (!m_pendingTimer.isActive())
-        m_pendingTimer.start();
+    m_latest.offer(int(channel), accum);
 }
 
-void PeakHeightsGraphicsView::showPending()
+void PeakHeightsGraphicsView::showResult(int channel, const HistogramDataAccum &accum)
 {
     ChannelConfigModel *model = ChannelConfigModel::instance();
-    const int channel = m_pendingChannel;
-    const HistogramDataAccum accum = m_pending;
-    m_pending = HistogramDataAccum();
-    m_pendingChannel = -1;
-    // A histogram queued before a channel change belongs to the old channel.
-    if (channel < 0 || channel != model->currentChannel())
-        return;
     const QVector<qint32> &stats = accum.statistics();
     m_histogram->setData(accum.values(), stats.value(HistogramDataAccum::Minimum),
                          stats.value(HistogramDataAccum::Maximum));
@@ -106,9 +93,7 @@ void PeakHeightsGraphicsView::slotThresholdTypeChanged(int channel)
 
 void PeakHeightsGraphicsView::slotChannelChanged(int channel)
 {
-    m_pendingTimer.stop();
-    m_pending = HistogramDataAccum();
-    m_pendingChannel = -1;
+    m_latest.clear();
     m_histogram->clearData();
     ChannelConfigModel *model = ChannelConfigModel::instance();
     if (channel == model->currentChannel())

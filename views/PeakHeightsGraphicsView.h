@@ -15,8 +15,8 @@
 #include "model/ChannelColumn.h"
 #include "model/HistogramDataAccum.h"
 #include "views/BaseGraphicsView.h"
+#include "views/LatestResult.h"
 
-#include <QTimer>
 
 class HistogramGraphicsItem;
 class HorizontalUnitsGraphicsItem;
@@ -44,13 +44,12 @@ protected:
     void viewRectChanged(const QRectF &visible) override;
 
 private:
-    void showPending();
+    void showResult(int channel, const HistogramDataAccum &accum);
     void refit();
     void placeScaleMarks(const HistogramDataAccum &accum);
 
     HistogramGraphicsItem *m_histogram;
     HorizontalUnitsGraphicsItem *m_scaleStrip;
-    QTimer m_pendingTimer;
-    int m_pendingChannel = -1;
-    HistogramDataAccum m_pending;
+    LatestResult<HistogramDataAccum> m_latest{
+        [this](int channel, const HistogramDataAccum &accum) { showResult(channel, accum); }};
 };

@@ -14,6 +14,7 @@
 #include "app/RecentLabel.h"
 #include "tests/gui/support/ModalAnswers.h"
 #include "tests/gui/support/Screenshot.h"
+#include "tests/gui/support/WindowSteps.h"
 #include "tests/gui/support/WindowTestMain.h"
 
 #include <QDir>
@@ -28,6 +29,8 @@
 
 #include <functional>
 #include <memory>
+
+using namespace WindowSteps;
 
 namespace {
 
@@ -44,11 +47,6 @@ QStringList filesIn(const QString &folder)
 QToolBar *toolBar(const MainWindow &w, const char *name)
 {
     return w.findChild<QToolBar *>(QLatin1String(name));
-}
-
-QAction *action(const MainWindow &w, const char *name)
-{
-    return w.findChild<QAction *>(QLatin1String(name));
 }
 
 } // namespace

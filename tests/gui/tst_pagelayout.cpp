@@ -28,6 +28,7 @@
 #include "support/RecordingFixture.h"
 #include "support/Screenshot.h"
 #include "support/SyntheticRecording.h"
+#include "tests/gui/support/WindowSteps.h"
 #include "tests/gui/support/WindowTestMain.h"
 
 #include <QApplication>
@@ -41,43 +42,24 @@
 
 #include <algorithm>
 
+using namespace WindowSteps;
+
 namespace {
-
-constexpr int kLong = 60000; // ms; sanitizer builds import and detect slowly
-
-SyntheticRecording::Options options(int channels)
-{
-    SyntheticRecording::Options o;
-    o.channels = channels;
-    o.samples = 60000;
-    o.spikesPerUnit = 15;
-    return o;
-}
 
 // A channel worth sorting: three distinct spike shapes, a hundred of each,
 // over three seconds, so that every Sort-page view has several units to show.
 SyntheticRecording::Options sortable(int channels)
 {
-    SyntheticRecording::Options o = options(channels);
+    SyntheticRecording::Options o = smallRecording(channels);
     o.samples = 90000;
     o.unitsPerChannel = 3;
     o.spikesPerUnit = 100;
     return o;
 }
 
-QAction *action(const MainWindow &w, const char *name)
-{
-    return w.findChild<QAction *>(QLatin1String(name));
-}
-
 ChannelConfigModel *model()
 {
     return ChannelConfigModel::instance();
-}
-
-QVariant cell(int row, int column)
-{
-    return model()->data(model()->index(row, column), Qt::UserRole);
 }
 
 void openAndWait(MainWindow &w, const QString &path)
@@ -95,14 +77,6 @@ QList<int> visibleDocks()
         if (DockToolbar::dockWidget(i)->isVisible())
             shown << i;
     return shown;
-}
-
-void clickPage(const MainWindow &w, int page)
-{
-    QuarnvaleButton *button = w.pageActions()[size_t(page)]->widget();
-    QVERIFY(button && button->isEnabled());
-    QTest::mouseMove(button);
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 void detectCurrent()
@@ -292,7 +266,8 @@ void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
 void TestPageLayout::signalEnergyViewsFollowTheType()
 {
     QTemporaryDir dir;
-    const QString path = RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(options(1)), nullptr).first();
+    const QString path =
+        RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(smallRecording(1)), nullptr).first();
     MainWindow w;
     w.showWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -333,7 +308,8 @@ void TestPageLayout::signalEnergyViewsFollowTheType()
 void TestPageLayout::layoutIsSavedOnCloseAndReset()
 {
     QTemporaryDir dir;
-    const QString path = RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(options(1)), nullptr).first();
+    const QString path =
+        RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(smallRecording(1)), nullptr).first();
     const QString userLayout = ConfigModel::configurationFolder() + QStringLiteral("/settings.ini");
     MainWindow w;
     w.showWindow();

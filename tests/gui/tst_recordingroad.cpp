@@ -30,6 +30,7 @@
 #include "support/SyntheticRecording.h"
 #include "tests/gui/support/PixelProbe.h"
 #include "tests/gui/support/ViewGesture.h"
+#include "tests/gui/support/WindowSteps.h"
 #include "tests/gui/support/WindowTestMain.h"
 #include "views/ContinuousGraphicsItem.h"
 #include "views/FeatureGraphicsItem.h"
@@ -52,33 +53,13 @@
 #include <functional>
 #include <sys/resource.h>
 
+using namespace WindowSteps;
+
 namespace {
-
-constexpr int kLong = 60000; // ms; sanitizer builds import and detect slowly
-
-SyntheticRecording::Options options(int channels)
-{
-    SyntheticRecording::Options o;
-    o.channels = channels;
-    o.samples = 60000;
-    o.spikesPerUnit = 15;
-    return o;
-}
-
-QAction *action(const MainWindow &w, const char *name)
-{
-    return w.findChild<QAction *>(QLatin1String(name));
-}
 
 QToolBar *toolBar(const MainWindow &w, const char *name)
 {
     return w.findChild<QToolBar *>(QLatin1String(name));
-}
-
-QVariant cell(int row, int column)
-{
-    ChannelConfigModel *model = ChannelConfigModel::instance();
-    return model->data(model->index(row, column), Qt::UserRole);
 }
 
 // The text the channel table shows in a channel's cell of a model column.
@@ -220,14 +201,6 @@ void saveAs(MainWindow &w, const QString &typed, const QString &filter)
     QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<QProgressDialog *>(), kLong);
 }
 
-void clickPage(const MainWindow &w, int page)
-{
-    QuarnvaleButton *button = w.pageActions()[size_t(page)]->widget();
-    QVERIFY(button && button->isEnabled());
-    QTest::mouseMove(button);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 // A left drag in a view as a hand makes it: press and release come as the
 // window system's events do, so the press gives the view click focus; the
 // moves go straight to the viewport in steps, since moves through the window
@@ -265,7 +238,7 @@ private slots:
 void TestRecordingRoad::openDetectSortUndoAndSave()
 {
     QTemporaryDir dir;
-    const SyntheticRecording recording(options(3));
+    const SyntheticRecording recording(smallRecording(3));
     const QString path = RecordingFixture::write(dir.filePath("rec"), recording, nullptr).first();
     MainWindow w;
     w.showWindow();
@@ -360,7 +333,8 @@ void TestRecordingRoad::openDetectSortUndoAndSave()
 void TestRecordingRoad::closeAndContinueTheSession()
 {
     QTemporaryDir dir;
-    const QString path = RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(options(2)), nullptr).first();
+    const QString path =
+        RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(smallRecording(2)), nullptr).first();
     const QString session = dir.filePath("rec-ns5");
     MainWindow w;
     w.showWindow();
@@ -428,7 +402,8 @@ void TestRecordingRoad::closeAndContinueTheSession()
 void TestRecordingRoad::unreadableSessionIsKeptAside()
 {
     QTemporaryDir dir;
-    const QString path = RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(options(2)), nullptr).first();
+    const QString path =
+        RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(smallRecording(2)), nullptr).first();
     const QString session = dir.filePath("rec-ns5");
     QVERIFY(QDir().mkpath(session));
     const QByteArray damaged("<KIVO><XML_Version>2.0</XML_Ver");
@@ -457,7 +432,7 @@ void TestRecordingRoad::unreadableSessionIsKeptAside()
 void TestRecordingRoad::openingFailuresEndInABox()
 {
     QTemporaryDir dir;
-    const SyntheticRecording recording(options(2));
+    const SyntheticRecording recording(smallRecording(2));
     const QString good = RecordingFixture::write(dir.filePath("good"), recording, nullptr).first();
     auto writeFile = [&](const QString &name, const QByteArray &content) {
         QFile f(dir.filePath(name));
@@ -513,7 +488,7 @@ void TestRecordingRoad::openingFailuresEndInABox()
 void TestRecordingRoad::savingFailuresKeepTheSessionUsable()
 {
     QTemporaryDir dir;
-    const SyntheticRecording recording(options(2));
+    const SyntheticRecording recording(smallRecording(2));
     const NevFileWriter nev = recording.nev(0);
     const QStringList paths = RecordingFixture::write(dir.filePath("rec"), recording, &nev);
     MainWindow w;
@@ -603,8 +578,10 @@ void TestRecordingRoad::savingFailuresKeepTheSessionUsable()
 void TestRecordingRoad::lateImportSignalsAreIgnored()
 {
     QTemporaryDir dir;
-    const QString a = RecordingFixture::write(dir.filePath("a"), SyntheticRecording(options(2)), nullptr).first();
-    const QString b = RecordingFixture::write(dir.filePath("b"), SyntheticRecording(options(3)), nullptr).first();
+    const QString a =
+        RecordingFixture::write(dir.filePath("a"), SyntheticRecording(smallRecording(2)), nullptr).first();
+    const QString b =
+        RecordingFixture::write(dir.filePath("b"), SyntheticRecording(smallRecording(3)), nullptr).first();
     MainWindow w;
     w.showWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -635,7 +612,7 @@ void TestRecordingRoad::lateImportSignalsAreIgnored()
 void TestRecordingRoad::sortingByHandWithADigitKey()
 {
     QTemporaryDir dir;
-    const SyntheticRecording recording(options(2));
+    const SyntheticRecording recording(smallRecording(2));
     const QString path = RecordingFixture::write(dir.filePath("rec"), recording, nullptr).first();
     MainWindow w;
     w.showWindow();
@@ -718,7 +695,7 @@ void TestRecordingRoad::sortingByHandWithADigitKey()
 void TestRecordingRoad::continuedSessionShowsItsData()
 {
     QTemporaryDir dir;
-    const SyntheticRecording recording(options(2));
+    const SyntheticRecording recording(smallRecording(2));
     const QString path = RecordingFixture::write(dir.filePath("rec"), recording, nullptr).first();
     MainWindow w;
     w.showWindow();
