@@ -24,6 +24,8 @@ public:
     // Whether the waveform of n samples crosses the line: the segments between
     // consecutive samples starting at the line's x range (truncated, from sample
     // 0 on) are tested; a crossing point on both counts, so does a touch.
+    // The waveform view highlights with this test too, so what a line
+    // highlights is what the cut assigns.
     static bool crosses(const QLineF &line, const qint16 *waveform, int n);
 
     bool isEmpty() const { return m_lineSets.isEmpty(); }

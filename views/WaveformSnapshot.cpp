@@ -1,5 +1,6 @@
 #include "views/WaveformSnapshot.h"
 
+#include "engine/ManualSortTemplate.h"
 #include "model/WfFeaturesVec.h"
 
 #include <algorithm>
@@ -62,25 +63,8 @@ int WaveformSnapshot::nearestWaveform(double x, double y, int tolerance,
 QVector<int> WaveformSnapshot::waveformsCrossing(const QLineF &line, const std::function<bool(int)> &unitVisible) const
 {
     QVector<int> result;
-    int lo = std::max(0, int(line.x1()));
-    int hi = std::max(0, int(line.x2()));
-    if (hi < lo) {
-        lo = hi;
-        hi = int(line.x1());
-    }
-    QPointF at;
-    for (int i = 0; i < count(); ++i) {
-        const int n = sampleCount(i);
-        if (n == 0 || !unitVisible(m_units[size_t(i)]))
-            continue;
-        const qint16 *s = samples(i);
-        for (int k = lo; k <= hi && k + 1 < n; ++k) {
-            const QLineF segment(k, -s[k], k + 1, -s[k + 1]);
-            if (segment.intersects(line, &at) == QLineF::BoundedIntersection) {
-                result.append(i);
-                break;
-            }
-        }
-    }
+    for (int i = 0; i < count(); ++i)
+        if (unitVisible(m_units[size_t(i)]) && ManualSortTemplate::crosses(line, samples(i), sampleCount(i)))
+            result.append(i);
     return result;
 }

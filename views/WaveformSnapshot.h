@@ -37,8 +37,9 @@ public:
     // A later record replaces the best one found only when its distance is
     // below that distance's integer part.
     int nearestWaveform(double x, double y, int tolerance, const std::function<bool(int)> &unitVisible) const;
-    // Records, ascending, of visible units whose sample segments the line
-    // crosses between the line's truncated x ends.
+    // Records, ascending, of visible units whose waveform the line crosses by
+    // the rule of the line cut (ManualSortTemplate::crosses), so that a line
+    // highlights exactly the spikes the cut assigns.
     QVector<int> waveformsCrossing(const QLineF &line, const std::function<bool(int)> &unitVisible) const;
 
 private:

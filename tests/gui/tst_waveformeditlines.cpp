@@ -1,7 +1,9 @@
 // Edit lines of the waveform overlay ("Lines" mode): drawing and dragging
-// lines, the selection by every unassigned line, digit keys, Backspace and
-// Delete through UnitAssignment, where lines are stored (Edit Lines, the
-// units' lines) on a mode or channel change, and the end points' tips.
+// lines, the selection by every unassigned line and its agreement with the
+// line cut, digit keys, Backspace and Delete through UnitAssignment, where
+// lines are stored (Edit Lines, the units' lines) on a mode or channel change,
+// and the end points' tips.
+#include "engine/ManualSortTemplate.h"
 #include "engine/SpikeProxyModel.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
@@ -78,6 +80,29 @@ void setMode(int mode)
     ChannelModelFixture::setRaw(0, ColEditMode, mode);
 }
 
+// Four spikes of unit 1, 32 samples, 0 except: 0 a peak of 50, 100, 50 at
+// samples 3-5; 1 the same trough; 2 a flat 60 over samples 10-20; 3 a rise to
+// 40 and 80 at the last two samples. In view coordinates the values are negated.
+std::vector<SpikeRecord> cutFixture()
+{
+    std::vector<SpikeRecord> records(4);
+    for (int i = 0; i < 4; ++i) {
+        records[size_t(i)].timestamp = quint32(1000 * (i + 1));
+        records[size_t(i)].spikeIndex = i;
+        records[size_t(i)].unit = 1;
+        records[size_t(i)].samples = QVector<qint16>(SliceInstaller::waveformLength, 0);
+    }
+    for (int k = 3; k <= 5; ++k) {
+        records[0].samples[k] = qint16(100 - 50 * qAbs(k - 4));
+        records[1].samples[k] = qint16(-records[0].samples[k]);
+    }
+    for (int k = 10; k <= 20; ++k)
+        records[2].samples[k] = 60;
+    records[3].samples[30] = 40;
+    records[3].samples[31] = 80;
+    return records;
+}
+
 } // namespace
 
 class TestWaveformEditLines : public QObject
@@ -89,6 +114,8 @@ private slots:
     void cleanup();
     void drawnLineSelectsWhatItCuts();
     void unassignedLinesSelectTogether();
+    void linesHighlightWhatTheCutAssigns_data();
+    void linesHighlightWhatTheCutAssigns();
     void clickLeavesNoLine();
     void endPointDragStaysInScene();
     void digitGivesTheLinesAUnit();
@@ -177,6 +204,60 @@ void TestWaveformEditLines::unassignedLinesSelectTogether()
     m_view->createSegment(throughUnit1, 1);
     m_view->selectFromLines();
     QCOMPARE(features()->selectedSpikes(), unit3);
+}
+
+void TestWaveformEditLines::linesHighlightWhatTheCutAssigns_data()
+{
+    QTest::addColumn<QVector<QLineF>>("lines");
+    QTest::addColumn<QVector<int>>("expected");
+    const QLineF twiceThroughPeak(1, -30, 8, -30);
+    const QLineF throughPeakSample(4, -150, 4, -90);
+    const QLineF throughTrough(-5, 25, 6, 25);
+    QTest::newRow("crosses a flank") << QVector<QLineF>{{3.5, -120, 3.5, -60}} << QVector<int>{0};
+    QTest::newRow("touches a peak at its sample") << QVector<QLineF>{{2, -100, 6, -100}} << QVector<int>{0};
+    QTest::newRow("passes just over a peak") << QVector<QLineF>{{2, -100.5, 6, -100.5}} << QVector<int>{};
+    QTest::newRow("ends on a sample") << QVector<QLineF>{{6, -130, 4, -100}} << QVector<int>{0};
+    QTest::newRow("vertical through a sample") << QVector<QLineF>{throughPeakSample} << QVector<int>{0};
+    // No segment starts at the last sample, so nothing is tested there.
+    QTest::newRow("vertical on the last sample") << QVector<QLineF>{{31, -150, 31, -50}} << QVector<int>{};
+    QTest::newRow("crosses one waveform twice") << QVector<QLineF>{twiceThroughPeak} << QVector<int>{0};
+    // Parallel to the segments it lies on; the edges of the run are outside its x range.
+    QTest::newRow("lies along a flat run") << QVector<QLineF>{{12, -60, 18, -60}} << QVector<int>{};
+    QTest::newRow("meets a flat run where it begins") << QVector<QLineF>{{7, -60, 18, -60}} << QVector<int>{2};
+    QTest::newRow("starts left of the first sample") << QVector<QLineF>{throughTrough} << QVector<int>{1};
+    QTest::newRow("drawn right to left") << QVector<QLineF>{{25, -30, 8, -30}} << QVector<int>{2};
+    QTest::newRow("reaches past the last sample, crossed before it") << QVector<QLineF>{{29.5, -60, 40, -60}}
+                                                                     << QVector<int>{3};
+    // Stored lines are not kept within the scene as drawn ones are.
+    QTest::newRow("reaches far past the last sample") << QVector<QLineF>{{6, -30, 3e9, -30}} << QVector<int>{2, 3};
+    QTest::newRow("two lines crossed by one waveform") << QVector<QLineF>{twiceThroughPeak, throughPeakSample}
+                                                       << QVector<int>{0};
+    QTest::newRow("two lines crossed by different waveforms") << QVector<QLineF>{twiceThroughPeak, throughTrough}
+                                                              << QVector<int>{};
+}
+
+void TestWaveformEditLines::linesHighlightWhatTheCutAssigns()
+{
+    QFETCH(QVector<QLineF>, lines);
+    QFETCH(QVector<int>, expected);
+    // The view: the lines come back from the model with the next slice and
+    // select the waveforms that cross them all.
+    EditLinesData unassigned = ChannelModelFixture::raw(0, ColEditLines).value<EditLinesData>();
+    for (const QLineF &l : lines)
+        unassigned.append(l);
+    const std::vector<SpikeRecord> records = cutFixture();
+    SliceInstaller::installSpikeSlice(0, records);
+    QTRY_COMPARE(m_view->segments().size(), lines.size());
+    QCOMPARE(features()->selectedSpikes(), expected);
+    // The sort: the same lines as unit 5's claim the same spikes.
+    const ManualSortTemplate cut({5}, {lines});
+    QVector<int> claimed;
+    for (int i = 0; i < int(records.size()); ++i) {
+        int unit = records[size_t(i)].unit;
+        if (cut.test(records[size_t(i)].samples, unit) && unit == 5)
+            claimed.append(i);
+    }
+    QCOMPARE(claimed, expected);
 }
 
 void TestWaveformEditLines::clickLeavesNoLine()
