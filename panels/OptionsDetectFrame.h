@@ -9,7 +9,10 @@
 // uses, keeps the two threshold rows on opposite signs for a dual threshold,
 // shows the current channel's waveform count and highlights Detect (enabled
 // and checked) whenever a detection setting changes. Threshold ranges are
-// limits of the boxes, never settings: narrowing them writes nothing.
+// limits of the boxes, never settings: narrowing them writes nothing, and a
+// stored threshold past them (dragged on a line, read from a file) widens them
+// until the panel sets them again for the next channel or threshold type, so
+// that the boxes show the threshold that detection uses.
 #pragma once
 
 #include "model/ChannelColumn.h"
@@ -27,9 +30,9 @@ class OptionsDetectFrame : public QFrame
 {
     Q_OBJECT
 public:
-    // The largest threshold the boxes accept, in ADC counts: 750 uV at
-    // 0.25 uV a count. The microvolt and percent boxes get the same limit
-    // converted to their units.
+    // The limit of the threshold boxes, in ADC counts: 750 uV at 0.25 uV a
+    // count. The microvolt and percent boxes get the same limit converted to
+    // their units; a stored threshold past it widens the boxes' range.
     static constexpr double ThresholdLimitCounts = 3000;
 
     explicit OptionsDetectFrame(QWidget *parent = nullptr);

@@ -128,6 +128,7 @@ void SpinBoxGroup::setCurrentSelection(const QString &text)
     m_edited = false;
     if (m_entries.isEmpty())
         return;
+    takeIntoRange(text, false);
     if (!text.isEmpty()) {
         showModelText(text, nullptr);
         return;
@@ -190,6 +191,34 @@ QString SpinBoxGroup::referenceText() const
 
 void SpinBoxGroup::setModelRange(double minimum, double maximum)
 {
+    m_hasRange = true;
+    m_rangeMinimum = minimum;
+    m_rangeMaximum = maximum;
+    takeIntoRange(m_selection, true);
+    setCurrentSelection(m_selection);
+}
+
+void SpinBoxGroup::takeIntoRange(const QString &modelText, bool apply)
+{
+    if (!m_hasRange)
+        return;
+    // A threshold dragged on a line or read from a file may lie past the
+    // range the user types in. Clamped, the boxes would show a value that is
+    // not the one in use, and the first edit would write the clamped value.
+    if (!modelText.isEmpty()) {
+        const double value = modelText.toDouble();
+        if (value < m_rangeMinimum || value > m_rangeMaximum) {
+            m_rangeMinimum = std::min(m_rangeMinimum, value);
+            m_rangeMaximum = std::max(m_rangeMaximum, value);
+            apply = true;
+        }
+    }
+    // An unchanged range is not set again: setting a range stops the
+    // auto-repeat of a held arrow button.
+    if (!apply)
+        return;
+    const double minimum = m_rangeMinimum;
+    const double maximum = m_rangeMaximum;
     for (Entry &entry : m_entries) {
         double lo = 0, hi = 0;
         const double rate = sampleRate(entry.scale);
@@ -206,8 +235,6 @@ void SpinBoxGroup::setModelRange(double minimum, double maximum)
             spin->setRange(std::floor(lo * scale + 1e-9) / scale, std::ceil(hi * scale - 1e-9) / scale);
         }
     }
-    // The boxes clamped what they show; the stored value stays as it is.
-    setCurrentSelection(m_selection);
 }
 
 bool SpinBoxGroup::eventFilter(QObject *watched, QEvent *event)
@@ -216,6 +243,7 @@ bool SpinBoxGroup::eventFilter(QObject *watched, QEvent *event)
         // A blank group shows the last value again so that the user can edit
         // it; nothing is written until the user changes it.
         const QString shown = m_selection.isEmpty() ? referenceText() : m_selection;
+        takeIntoRange(shown, false);
         showModelText(shown, nullptr);
     }
     return QWidget::eventFilter(watched, event);

@@ -11,6 +11,8 @@
 // range change never writes (a round trip through microvolts or percent could
 // lower a threshold by one count). A blank group commits only after the user
 // changed a box. Range changes are given in model units and converted per box.
+// A value the group shows never lies outside its boxes' ranges: a stored value
+// past the range widens it, so that no box clamps the value the model holds.
 #pragma once
 
 #include <QObject>
@@ -56,6 +58,9 @@ public:
     void setBoxesEnabled(bool enabled);
     // Limits every box to the range, given in model units, converted to the
     // box's scale; set with the boxes' signals blocked, it commits nothing.
+    // Every value shown from then on (the stored value, or the last value
+    // brought back into a blank group) widens the range to take it in, until
+    // the range is set again; it never narrows while the user edits.
     void setModelRange(double minimum, double maximum);
 
     QString currentSelection() const { return m_selection; }
@@ -85,6 +90,9 @@ private:
     void showModelText(const QString &modelText, QAbstractSpinBox *skip);
     void setBoxValue(Entry &entry, double display);
     void takeBoxValue(QAbstractSpinBox *box);
+    // Widens the range to take in the model text and gives it to the boxes
+    // when it grew, or in any case when apply is set.
+    void takeIntoRange(const QString &modelText, bool apply);
     void onEditingFinished();
     // The model text of the reference: the raw box, else the first box.
     QString referenceText() const;
@@ -94,5 +102,10 @@ private:
     bool m_deferred = false;
     // The user changed a box since the group went blank or last committed.
     bool m_edited = false;
+    // The boxes' range in model units; the boxes keep their own ranges until
+    // setModelRange is first called.
+    bool m_hasRange = false;
+    double m_rangeMinimum = 0;
+    double m_rangeMaximum = 0;
     ColumnBinder *m_binder = nullptr;
 };

@@ -72,9 +72,11 @@ bool unitSelection::hasToggle(int unit) const
 QStringList unitSelection::currentSelection() const
 {
     QList<int> units;
-    for (const QString &entry : m_selection)
-        if (!hasToggle(entry.toInt()))
-            units.append(entry.toInt());
+    if (!m_visibleOnly) {
+        for (const QString &entry : m_selection)
+            if (!hasToggle(entry.toInt()))
+                units.append(entry.toInt());
+    }
     for (const UnitCheckBox *toggle : m_toggles)
         if (toggle->isChecked())
             units.append(toggle->unit());
@@ -144,21 +146,14 @@ void unitSelection::updateSelection()
     const QStringList list = currentSelection();
     if (list == sortedTexts(toNumbers(m_selection)))
         return;
-    m_selection = list;
+    // A unit that left the selection shows unchecked when its toggle comes back.
+    setSelectedUnits(list);
     emit selectionChanged(list);
 }
 
 void unitSelection::slotTriggered(bool)
 {
-    // The toggles' units change; the checked units without a toggle stay.
-    QList<int> checked;
-    for (int n : qAsConst(m_checkedUnits))
-        if (!hasToggle(n))
-            checked.append(n);
-    for (const UnitCheckBox *toggle : qAsConst(m_toggles))
-        if (toggle->isChecked())
-            checked.append(toggle->unit());
-    m_checkedUnits = checked;
+    // The clicked toggle has already changed its checked state.
     updateSelection();
 }
 

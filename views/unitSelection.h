@@ -4,9 +4,12 @@
 // units listed).
 //
 // Its user property currentSelection is bound by a tool-bar action's mapper,
-// which submits on selectionChanged. The stored list keeps the entries that no
-// toggle stands for (the unsorted unit 0 among them): a click changes only the
-// entries of the toggles, so it can never drop unit 0 from the visible units.
+// which submits on selectionChanged. The visible units keep the entries that
+// no toggle stands for (the unsorted unit 0 among them): a click changes only
+// the entries of the toggles, so it can never drop unit 0 from the visible
+// units. The aligned units are exactly the checked toggles: a unit hidden in
+// the main row loses its toggle here and leaves the aligned units with it,
+// since alignment must not use a unit the user can neither see nor untick.
 // The unit colours are copied from the preferences when the row is made.
 // Toggles are made, reused and deleted by rebuild. GUI thread only.
 #pragma once
@@ -31,8 +34,8 @@ public:
     // alignment row). The last argument is not used.
     unitSelection(QWidget *parent, bool visibleOnly, bool unused = false);
 
-    // The stored entries without a toggle and the checked toggles' units,
-    // ascending, as decimal texts.
+    // The checked toggles' units and, for the visible units, the stored
+    // entries without a toggle, ascending, as decimal texts.
     QStringList currentSelection() const;
     void setCurrentSelection(const QStringList &selection);
 

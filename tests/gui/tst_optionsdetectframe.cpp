@@ -1,7 +1,8 @@
 // The detection options panel against the channel model: every bound
 // control in both directions over two selected channels, the threshold-type
-// rule, dual-threshold ranges that never write, the status line, and the
-// detection batch started and cancelled from the panel.
+// rule, dual-threshold ranges that never write, threshold boxes that show a
+// stored value past their range, the status line, and the detection batch
+// started and cancelled from the panel.
 #include "tests/gui/support/ChannelModelFixture.h"
 #include "tests/gui/support/Screenshot.h"
 
@@ -9,6 +10,7 @@
 #include "panels/OptionsDetectFrame.h"
 #include "panels/OptionsSlider.h"
 #include "panels/OptionsSortFrame.h"
+#include "panels/SpinBoxGroup.h"
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -229,14 +231,142 @@ private slots:
         QCOMPARE(ui->spinBoxADCCounts2->maximum(), 3000);
         QCOMPARE(ui->spinBoxMicroVolts2->maximum(), 750.0);
 
-        // Single: the full range for both rows; a stored T 1 past it stays stored.
+        // Single: the full range for both rows; a stored T 1 past it widens
+        // the range and stays stored.
         setBoth(ColT1, 4000);
         setThresholdType(QStringLiteral("Single"));
         QCOMPARE(ui->spinBoxADCCounts1->minimum(), -3000);
-        QCOMPARE(ui->spinBoxADCCounts1->value(), 3000);
+        QCOMPARE(ui->spinBoxADCCounts1->maximum(), 4000);
+        QCOMPARE(ui->spinBoxADCCounts1->value(), 4000);
         QCOMPARE(ChannelModelFixture::raw(0, ColT1).toLongLong(), 4000);
         QCOMPARE(ChannelModelFixture::raw(1, ColT1).toLongLong(), 4000);
         QCOMPARE(ChannelModelFixture::raw(0, ColT2).toLongLong(), 400);
+    }
+
+    // A threshold past the boxes' range of 750 uV (dragged on a line, read
+    // from a file) is the one detection uses: each box shows it, showing it
+    // writes nothing, and an edit writes exactly the edited value. Channel 2
+    // holds a threshold inside the range; making it current gives the boxes
+    // their range of 750 uV again.
+    void thresholdBoxesShowTheStoredValue_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("thresholdType");
+        QTest::addColumn<qint64>("t1"); // of every channel, for the sign of a dual range
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<qint64>("written");
+        QTest::addColumn<qint64>("inside"); // channel 2
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        const int up = Qt::Key_Up, down = Qt::Key_Down;
+        const qint64 none = 0;
+        // Counts: one count a step.
+        QTest::newRow("T 1 counts, 4000") << "spinBoxADCCounts1" << int(ColT1) << "Single" << none << qint64(4000)
+                                          << "4000" << down << qint64(3999) << qint64(100) << -3000.0 << 3000.0;
+        QTest::newRow("T 1 counts, -4000") << "spinBoxADCCounts1" << int(ColT1) << "Single" << none
+                                           << qint64(-4000) << "-4000" << up << qint64(-3999) << qint64(-100)
+                                           << -3000.0 << 3000.0;
+        QTest::newRow("T 1 counts, 1000") << "spinBoxADCCounts1" << int(ColT1) << "Single" << none << qint64(1000)
+                                          << "1000" << down << qint64(999) << qint64(100) << -3000.0 << 3000.0;
+        QTest::newRow("T 1 counts, dual, 4000") << "spinBoxADCCounts1" << int(ColT1) << "Dual" << qint64(1)
+                                                << qint64(4000) << "4000" << down << qint64(3999) << qint64(100)
+                                                << 0.0 << 3000.0;
+        QTest::newRow("T 2 counts, dual, -4000") << "spinBoxADCCounts2" << int(ColT2) << "Dual" << qint64(1000)
+                                                 << qint64(-4000) << "-4000" << up << qint64(-3999)
+                                                 << qint64(-100) << -3000.0 << 0.0;
+        QTest::newRow("T 2 counts, dual, 500") << "spinBoxADCCounts2" << int(ColT2) << "Dual" << qint64(-1000)
+                                               << qint64(500) << "500" << down << qint64(499) << qint64(100) << 0.0
+                                               << 3000.0;
+        // Microvolts: 0.25 uV a count, one microvolt (four counts) a step.
+        QTest::newRow("T 1 uV, 4000") << "spinBoxMicroVolts1" << int(ColT1) << "Single" << none << qint64(4000)
+                                      << "1000.00" << down << qint64(3996) << qint64(100) << -750.0 << 750.0;
+        QTest::newRow("T 1 uV, -4000") << "spinBoxMicroVolts1" << int(ColT1) << "Single" << none << qint64(-4000)
+                                       << "-1000.00" << up << qint64(-3996) << qint64(-100) << -750.0 << 750.0;
+        QTest::newRow("T 1 uV, -1000") << "spinBoxMicroVolts1" << int(ColT1) << "Single" << none << qint64(-1000)
+                                       << "-250.00" << up << qint64(-996) << qint64(-100) << -750.0 << 750.0;
+        QTest::newRow("T 2 uV, dual, 4000") << "spinBoxMicroVolts2" << int(ColT2) << "Dual" << qint64(-1000)
+                                            << qint64(4000) << "1000.00" << down << qint64(3996) << qint64(100)
+                                            << 0.0 << 750.0;
+        // Percent of 8191 counts, 0.02 a step: 48.81 % is 3998.03 counts,
+        // 12.19 % 998.48, 61.02 % 4998.15; the model keeps whole counts.
+        QTest::newRow("T 1 %, 4000") << "doubleSpinBoxADCRange1" << int(ColT1) << "Single" << none << qint64(4000)
+                                     << "48.83" << down << qint64(3998) << qint64(100) << -36.63 << 36.63;
+        QTest::newRow("T 1 %, -4000") << "doubleSpinBoxADCRange1" << int(ColT1) << "Single" << none
+                                      << qint64(-4000) << "-48.83" << up << qint64(-3998) << qint64(-100) << -36.63
+                                      << 36.63;
+        QTest::newRow("T 1 %, 1000") << "doubleSpinBoxADCRange1" << int(ColT1) << "Single" << none << qint64(1000)
+                                     << "12.21" << down << qint64(998) << qint64(100) << -36.63 << 36.63;
+        QTest::newRow("T 2 %, dual, -5000") << "doubleSpinBoxADCRange2" << int(ColT2) << "Dual" << qint64(1000)
+                                            << qint64(-5000) << "-61.04" << up << qint64(-4998) << qint64(-100)
+                                            << -36.63 << 0.0;
+        // The energy threshold has one box, whose range takes in every value
+        // the model stores.
+        QTest::newRow("energy, 4000") << "spinBoxSignalEnergyThreshold" << int(ColTEnergy) << "Energy" << none
+                                      << qint64(4000) << "4000" << down << qint64(3999) << qint64(100)
+                                      << -2147483647.0 << 2147483647.0;
+        QTest::newRow("energy, -4000") << "spinBoxSignalEnergyThreshold" << int(ColTEnergy) << "Energy" << none
+                                       << qint64(-4000) << "-4000" << up << qint64(-3999) << qint64(-100)
+                                       << -2147483647.0 << 2147483647.0;
+        QTest::newRow("energy, 1000") << "spinBoxSignalEnergyThreshold" << int(ColTEnergy) << "Energy" << none
+                                      << qint64(1000) << "1000" << down << qint64(999) << qint64(100)
+                                      << -2147483647.0 << 2147483647.0;
+    }
+    void thresholdBoxesShowTheStoredValue()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, column);
+        QFETCH(QString, thresholdType);
+        QFETCH(qint64, t1);
+        QFETCH(qint64, stored);
+        QFETCH(QString, shown);
+        QFETCH(int, key);
+        QFETCH(qint64, written);
+        QFETCH(qint64, inside);
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        for (int row = 0; row < 3; ++row) {
+            // T 1 first: a dual threshold turns T 2 to the other sign.
+            ChannelModelFixture::setRaw(row, ColT1, t1);
+            // Signed signal energy: the only one whose threshold may be negative.
+            if (thresholdType == QLatin1String("Energy"))
+                ChannelModelFixture::setRaw(row, ColSe, 3);
+            else
+                ChannelModelFixture::setRaw(row, ColThreshold, thresholdNames.indexOf(thresholdType));
+            ChannelModelFixture::setRaw(row, column, row == 2 ? inside : stored);
+        }
+        OptionsDetectFrame panel;
+        auto *box = panel.findChild<QAbstractSpinBox *>(control);
+        QVERIFY(box);
+        // Every write of an editor goes through its commit signal.
+        QObject *editor = box;
+        if (column == ColT1 || column == ColT2)
+            editor = panel.thresholdGroup(column == ColT1 ? 1 : 2);
+        QSignalSpy commits(editor, SIGNAL(selectionChanged(QString)));
+        panel.show();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QVERIFY(box->isEnabled());
+        QCOMPARE(box->text(), shown);
+        QCOMPARE(commits.count(), 0);
+        QCOMPARE(ChannelModelFixture::raw(0, column).toLongLong(), stored);
+        QCOMPARE(ChannelModelFixture::raw(1, column).toLongLong(), stored);
+
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key(key));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(ChannelModelFixture::raw(0, column).toLongLong(), written);
+        QCOMPARE(ChannelModelFixture::raw(1, column).toLongLong(), written);
+        QCOMPARE(ChannelModelFixture::raw(2, column).toLongLong(), inside);
+
+        const int editCommits = commits.count();
+        ChannelModelFixture::clickRow(2);
+        QCOMPARE(box->property("minimum").toDouble(), minimum);
+        QCOMPARE(box->property("maximum").toDouble(), maximum);
+        QCOMPARE(commits.count(), editCommits);
+        QCOMPARE(ChannelModelFixture::raw(2, column).toLongLong(), inside);
     }
 
     void detectAndCancelThroughTheBatch()

@@ -1,7 +1,8 @@
 // The Sort page's tool bars write the current channel and the preferences:
 // unit visibility and point size from the widgets tool bar, the alignment
 // reference, maximum shift, aligned units and edit mode from the alignment
-// tool bar, whose shift limit follows the channel's samples per waveform.
+// tool bar, whose shift limit follows the channel's samples per waveform and
+// whose aligned units lose a unit hidden in the widgets tool bar.
 #include "app/AlignmentToolBar.h"
 #include "app/MainWidgetToolBar.h"
 #include "app/ToolbarWidgetAction.h"
@@ -121,6 +122,57 @@ private slots:
 
         ChannelRows::set(Ch, ColUnitsAligned, QStringList{"1", "3", "x"});
         QCOMPARE(bar.getAlignUnits(), (QVector<int>{1, 3, 0}));
+    }
+
+    // A unit hidden in the widgets tool bar loses its alignment toggle and,
+    // when it was aligned, its place among the aligned units, so that
+    // alignment never uses a unit the user can neither see nor untick. The
+    // visible units keep the unsorted unit 0, which has no toggle.
+    void hidingAUnitRemovesItFromTheAlignedUnits_data()
+    {
+        QTest::addColumn<int>("hidden");
+        QTest::addColumn<QStringList>("aligned");
+        QTest::addColumn<int>("commits");
+        QTest::newRow("aligned unit: written without it") << 3 << QStringList{"1"} << 1;
+        QTest::newRow("unit not aligned: nothing written") << 2 << QStringList{"1", "3"} << 0;
+    }
+    void hidingAUnitRemovesItFromTheAlignedUnits()
+    {
+        QFETCH(int, hidden);
+        QFETCH(QStringList, aligned);
+        QFETCH(int, commits);
+        ChannelRows::set(Ch, ColUnitsAligned, QStringList{"1", "3"});
+        MainWidgetToolBar widgets;
+        widgets.createActions();
+        AlignmentToolBar alignment;
+        widgets.show();
+        alignment.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widgets));
+        QVERIFY(QTest::qWaitForWindowExposed(&alignment));
+        auto *shown = widgetOf<unitSelection>(widgets, widgets.unitsAction());
+        auto *aligning = widgetOf<unitSelection>(alignment, alignment.unitsAction());
+        QVERIFY(shown && aligning);
+        QTRY_COMPARE(shown->toggles().size(), 3);
+        QTRY_COMPARE(aligning->toggles().size(), 3);
+        QSignalSpy written(aligning, &unitSelection::selectionChanged);
+
+        shown->toggles().at(hidden - 1)->click();
+        QList<int> remaining{1, 2, 3};
+        remaining.removeAll(hidden);
+        // The alignment row hears of the visible units through a queued signal.
+        QCoreApplication::processEvents();
+        QCOMPARE(aligning->toggles().size(), 2);
+        QList<int> toggled;
+        for (const UnitCheckBox *toggle : aligning->toggles())
+            toggled << toggle->unit();
+        QCOMPARE(toggled, remaining);
+        QCOMPARE(written.count(), commits);
+        QCOMPARE(raw(ColUnitsAligned).toStringList(), aligned);
+
+        QStringList visible{"0", "1", "2", "3"};
+        visible.removeAll(QString::number(hidden));
+        ChannelConfigModel *m = ChannelConfigModel::instance();
+        QCOMPARE(m->data(m->index(Ch, ColUnitsVisible), Qt::DisplayRole).toStringList(), visible);
     }
 };
 

@@ -1,6 +1,6 @@
 // The spin box group: unit conversions, commits in model units, deferred
 // commits, the blank state, and the stored value as the reference that
-// clicks, focus changes and range changes never rewrite.
+// clicks, focus changes and range changes never rewrite nor clamp.
 #include "tests/gui/support/ChannelModelFixture.h"
 
 #include "model/ChannelConfigModel.h"
@@ -172,6 +172,29 @@ private slots:
         QCOMPARE(boxes.microVolts->value(), 200.0);
     }
 
+    // A press into a blank group brings back the last value shown, even one
+    // past the range set while the group was blank.
+    void blank_refillTakesInTheLastValue()
+    {
+        ChannelModelFixture::setUp(2, 0, {0});
+        ChannelModelFixture::setRaw(0, ColT1, 4000);
+        ChannelModelFixture::setRaw(1, ColT1, 100);
+        ThresholdBoxes boxes(ColT1);
+        QVERIFY(QTest::qWaitForWindowActive(&boxes.window));
+        QCOMPARE(boxes.counts->value(), 4000);
+        ChannelModelFixture::select({0, 1});
+        boxes.group->setModelRange(-3000, 3000);
+        QCOMPARE(boxes.counts->text(), QString());
+        QCOMPARE(boxes.counts->maximum(), 3000);
+
+        QTest::mouseClick(boxes.counts, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(boxes.counts->text(), QStringLiteral("4000"));
+        QCOMPARE(boxes.microVolts->text(), QStringLiteral("1000.00"));
+        QCOMPARE(boxes.percent->text(), QStringLiteral("48.83"));
+        QCOMPARE(ChannelModelFixture::raw(0, ColT1).toLongLong(), 4000);
+        QCOMPARE(ChannelModelFixture::raw(1, ColT1).toLongLong(), 100);
+    }
+
     void deferredGroupCommitsWhenEditingFinishes()
     {
         ChannelModelFixture::setUp(1, 0, {0}, 30000);
@@ -230,8 +253,8 @@ private slots:
         QCOMPARE(ChannelModelFixture::raw(0, ColPrethreshold), before);
     }
 
-    // Ranges are given in counts and converted per unit; narrowing them
-    // clamps what the boxes show and writes nothing.
+    // Ranges are given in counts and converted per unit; a stored value past
+    // them widens them instead of being clamped, and nothing is written.
     void rangeChangeWritesNothing()
     {
         ChannelModelFixture::setUp(2, 0, {0, 1});
@@ -243,11 +266,12 @@ private slots:
         QSignalSpy changes(ChannelConfigModel::instance(), &QAbstractItemModel::dataChanged);
         boxes.group->setModelRange(-3000, 3000);
         QCOMPARE(boxes.counts->minimum(), -3000);
-        QCOMPARE(boxes.counts->maximum(), 3000);
-        QCOMPARE(boxes.microVolts->maximum(), 750.0);
-        QCOMPARE(boxes.percent->maximum(), 36.63);
+        QCOMPARE(boxes.counts->maximum(), 4000);
+        QCOMPARE(boxes.microVolts->maximum(), 1000.0);
+        QCOMPARE(boxes.percent->maximum(), 48.84); // 48.834 %, rounded outwards
         QCOMPARE(boxes.percent->minimum(), -36.63);
-        QCOMPARE(boxes.counts->value(), 3000);
+        QCOMPARE(boxes.counts->value(), 4000);
+        QCOMPARE(boxes.percent->text(), QStringLiteral("48.83"));
         QCOMPARE(commits.count(), 0);
         QCOMPARE(changes.count(), 0);
         QCOMPARE(ChannelModelFixture::raw(0, ColT1).toLongLong(), 4000);

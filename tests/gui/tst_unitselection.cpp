@@ -159,21 +159,23 @@ void TestUnitSelection::alignmentRowShowsVisibleUnits()
     QCOMPARE(unitsOf(row), (QList<int>{1, 3}));
     QCOMPARE(checkedOf(row), (QList<bool>{true, true}));
 
-    // Unit 3 hidden in the main row: its toggle goes, while the aligned
-    // selection keeps it, so showing it again brings it back checked.
+    // Unit 3 hidden in the main row: its toggle goes, and so does its place
+    // among the aligned units; showing it again brings it back unchecked.
     QSignalSpy spy(&row, &unitSelection::selectionChanged);
     submit(ColUnitsVisible, {"0", "1"});
     QTRY_COMPARE(unitsOf(row), QList<int>{1});
-    QCOMPARE(spy.count(), 0);
-    QCOMPARE(row.currentSelection(), (QStringList{"1", "3"}));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toStringList(), QStringList{"1"});
+    QCOMPARE(row.currentSelection(), QStringList{"1"});
     submit(ColUnitsVisible, {"0", "1", "2", "3"});
     QTRY_COMPARE(unitsOf(row), (QList<int>{1, 2, 3}));
-    QCOMPARE(checkedOf(row), (QList<bool>{true, false, true}));
+    QCOMPARE(checkedOf(row), (QList<bool>{true, false, false}));
+    QCOMPARE(spy.count(), 1);
 
     // Clicking toggle 2 adds unit 2 to the aligned units.
     row.toggles().at(1)->click();
-    QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.at(0).at(0).toStringList(), (QStringList{"1", "2", "3"}));
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(0).toStringList(), (QStringList{"1", "2"}));
 }
 
 void TestUnitSelection::staleTogglesGo()
