@@ -21,9 +21,9 @@ QString AboutBox::text()
         + QObject::tr("This program uses the Qt toolkit under the GNU Lesser General Public License version 3. "
                       "Qt is a registered trademark of The Qt Company Ltd.")
         + QStringLiteral("</td></tr>");
-    html += QStringLiteral("<tr><td><b>DspFilters: </b></td><td>")
-        + QObject::tr("The high-pass filter designs come from the DSPFilters library, released under the MIT "
-                      "License.")
+    html += QStringLiteral("<tr><td><b>High-pass filters: </b></td><td>")
+        + QObject::tr("The high-pass filters (Butterworth, Chebyshev I and Bessel, each a cascade of "
+                      "second-order sections) are designed by this program itself.")
         + QStringLiteral("</td></tr>");
     html += QStringLiteral("</table>");
     return html;

@@ -1,5 +1,6 @@
-// The About box: the program's version text, the maker's notice and the notices
-// of the libraries the program is built on. Modal, without parent.
+// The About box: the program's version text, the maker's notice, the notice of
+// the Qt toolkit and where the high-pass filter designs come from (the program's
+// own). Modal, without parent.
 #pragma once
 
 class QString;

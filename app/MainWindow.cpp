@@ -372,8 +372,10 @@ void MainWindow::closeSession(bool force)
     if (m_recordingOpen) {
         // The folder is gone when the preferences delete channel files; the
         // editing session then is not written and the folder not made again.
-        if (!m_sessionFolder.isEmpty() && QDir(m_sessionFolder).exists())
-            ChannelConfigModel::instance()->saveXml(m_sessionFolder + QStringLiteral("/channelModel.xml"), false);
+        // A failed write is told: the sorting lives only in the model, and the
+        // files stay as they were, the earlier session file whole.
+        if (SessionFolder::exists(m_sessionFolder))
+            slotSaveEditingSession();
         saveLayout(ConfigModel::configurationFolder());
     }
 

@@ -19,10 +19,11 @@ bool isNewer(int major, int minor, int patch)
 
 VersionList::Result VersionList::check(const QString &text)
 {
-    if (!text.startsWith(kPrefix))
-        return Result::Invalid;
     QString list = text;
-    list.remove(kPrefix);
+    // The prefix is optional; only a file that begins with it has it removed
+    // wherever it stands.
+    if (list.startsWith(kPrefix))
+        list.remove(kPrefix);
     // Line breaks end the file and may part its entries, as blanks do.
     const QStringList entries = list.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
 

@@ -1,11 +1,11 @@
-// The update server's version file: "VER " followed by versions separated by
-// blanks, each major.minor.patch in decimal, compared with the version this
-// build answers to, 1.3.0.
+// The update server's version file: versions separated by blanks, each
+// major.minor.patch in decimal, after an optional "VER ", compared with the
+// version this build answers to, 1.3.0.
 //
 // An entry counts only with exactly three fields that all read as numbers;
-// other entries are ignored. A text that does not begin with "VER " or holds
-// no entry that counts is not a version file at all: the server or something
-// between it and us answered with something else.
+// other entries are ignored. A text that holds no entry that counts is not a
+// version file at all: the server or something between it and us answered
+// with something else.
 #pragma once
 
 #include <QString>

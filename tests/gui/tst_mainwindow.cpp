@@ -62,6 +62,7 @@ private slots:
     void defaultLayoutPlacesEveryDock();
     void fullScreenReshowsVisibleToolBars();
     void popupMenuFollowsPage();
+    void aboutBoxCreditsWhatTheProgramUses();
 };
 
 void TestMainWindow::startState()
@@ -347,6 +348,25 @@ void TestMainWindow::popupMenuFollowsPage()
         QCOMPARE(entry->isEnabled(), row.enabled);
         QCOMPARE(entry->isChecked(), row.checked);
     }
+}
+
+// The box credits Qt and says the high-pass filters are the program's own
+// designs: no filter library is part of the program.
+void TestMainWindow::aboutBoxCreditsWhatTheProgramUses()
+{
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    GuiTest::ModalAnswers ok({QMessageBox::Ok});
+    action(w, "actionAbout_KIVO")->trigger();
+    QCOMPARE(ok.titles(), QStringList{"About KIVO..."});
+    const GuiTest::ModalAnswers::Box &box = ok.seen().first();
+    QCOMPARE(box.textFormat, Qt::RichText);
+    QVERIFY(box.text.startsWith(QStringLiteral("<p align='left'><b>KIVO Version: </ b>1.03.00<br> </p>")));
+    for (const char *part : {"<b>Qt: </b>", "Butterworth", "Chebyshev I", "Bessel", "second-order sections",
+                             "designed by this program"})
+        QVERIFY2(box.text.contains(QLatin1String(part)), part);
+    QVERIFY2(!box.text.contains(QStringLiteral("DSPFilters"), Qt::CaseInsensitive), qPrintable(box.text));
 }
 
 KIVO_WINDOW_TEST_MAIN(TestMainWindow)

@@ -233,6 +233,7 @@ private slots:
     void lateImportSignalsAreIgnored();
     void sortingByHandWithADigitKey();
     void continuedSessionShowsItsData();
+    void failedSessionWriteOnCloseIsTold();
 };
 
 void TestRecordingRoad::openDetectSortUndoAndSave()
@@ -817,6 +818,52 @@ void TestRecordingRoad::continuedSessionShowsItsData()
         QTRY_VERIFY(traceDrawn());
     }
     GuiTest::saveScreenshot(&w, QStringLiteral("recordingroad-continued-detect"));
+}
+
+// Closing the recording, and closing the window, with a folder where the
+// editing session belongs (a write that fails also for root): a box names
+// the file and the reason, the close goes on and the session folder keeps
+// every file.
+void TestRecordingRoad::failedSessionWriteOnCloseIsTold()
+{
+    QTemporaryDir dir;
+    const SyntheticRecording recording(smallRecording(2));
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    GuiTest::ModalAnswers answers;
+
+    const struct {
+        const char *name;
+        std::function<void()> close;
+    } rows[] = {
+        {"file", [&] { action(w, "actionClose_File")->trigger(); }},
+        {"window", [&] { QVERIFY(w.close()); }},
+    };
+    for (const auto &row : rows) {
+        const QString path = RecordingFixture::write(dir.filePath(row.name), recording, nullptr).first();
+        const QString session = dir.filePath(QLatin1String(row.name) + "-ns5");
+        const QString sessionFile = session + "/channelModel.xml";
+        QVERIFY(openImported(w, path));
+        detectAll();
+        QVERIFY(QDir().mkpath(sessionFile));
+        const QStringList files = QDir(session).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QVERIFY(files.contains("SpikeChannel1"));
+
+        answers.clearSeen();
+        answers.button(QMessageBox::Ok);
+        row.close();
+        QCOMPARE(answers.titles(), QStringList{"Error saving the analysis session"});
+        const GuiTest::ModalAnswers::Box &box = answers.seen().first();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.startsWith("Cannot write \"" + sessionFile + "\": ") && box.text.contains("directory"),
+                 qPrintable(box.text));
+        QVERIFY2(!w.isRecordingOpen(), row.name);
+        QCOMPARE(QDir(session).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), files);
+        QVERIFY(QFileInfo(sessionFile).isDir());
+    }
+    QVERIFY(!w.isVisible());
+    QVERIFY(QFileInfo::exists(ConfigModel::configurationFolder() + "/configModel.xml"));
 }
 
 KIVO_WINDOW_TEST_MAIN(TestRecordingRoad)

@@ -27,11 +27,17 @@ private slots:
         QTest::newRow("line break at the end") << "VER 1.3.0\n" << R::UpToDate;
         QTest::newRow("entries on separate lines") << "VER 1.2.0\r\n1.5.0\r\n" << R::Newer;
         QTest::newRow("repeated prefix removed") << "VER 1.2.0 VER 1.4.0" << R::Newer;
+        // The prefix is optional.
+        QTest::newRow("without prefix, same version") << "1.3.0" << R::UpToDate;
+        QTest::newRow("without prefix, newer") << "1.4.0" << R::Newer;
+        QTest::newRow("without prefix, any newer entry decides") << "1.2.9 1.3.5\n" << R::Newer;
+        QTest::newRow("without prefix, entries older") << "1.2.9\r\n1.3.0\r\n" << R::UpToDate;
+        QTest::newRow("prefix in lower case is an ignored entry") << "ver 1.4.0" << R::Newer;
         // Not a version file: never "up to date".
         QTest::newRow("empty") << "" << R::Invalid;
-        QTest::newRow("without prefix") << "1.4.0" << R::Invalid;
-        QTest::newRow("prefix in lower case") << "ver 1.4.0" << R::Invalid;
         QTest::newRow("prefix alone") << "VER " << R::Invalid;
+        QTest::newRow("without prefix, no three-field entry") << "1.3 1.3.0.1" << R::Invalid;
+        QTest::newRow("without prefix, words only") << "Service Unavailable" << R::Invalid;
         QTest::newRow("only two and four fields") << "VER 1.3 1.3.0.1" << R::Invalid;
         QTest::newRow("field not a number") << "VER 1.x.0" << R::Invalid;
         QTest::newRow("a web page") << "<html><body>VER 9.9.9</body></html>" << R::Invalid;

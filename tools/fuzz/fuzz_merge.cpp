@@ -6,6 +6,7 @@
 // the readers.
 #include "files/InputFileSet.h"
 #include "files/SpikeRecord.h"
+#include "model/ChannelConfigModel.h"
 #include "tools/fuzz/FuzzFile.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString nsx = partFile(data + 2, split, "ns5");
     const QString nev = partFile(data + 2 + split, size - 2 - split, "nev");
 
+    // Each input is a recording of its own: an emptied model records its
+    // pauses and file boundaries again, as opening after a close does.
+    ChannelConfigModel::instance()->clear();
     InputFileSet set;
     if (!set.open({nsx, nev}))
         return 0;
