@@ -37,9 +37,7 @@ bool stepZoom(int step, double *factor, bool *vertical)
 
 double minimumVisible(double sceneUnits)
 {
-    if (sceneUnits > minimumVisibleUnits)
-        return minimumVisibleUnits;
-    return std::max(1.0, sceneUnits * minimumVisibleShare);
+    return std::min(minimumVisibleUnits, std::max(1.0, sceneUnits * minimumVisibleShare));
 }
 
 bool zoomAllowed(QSizeF viewport, QSizeF unit, QSizeF scene, Scale s, bool vertical)

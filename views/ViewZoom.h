@@ -13,9 +13,10 @@ namespace ViewZoom {
 // direction zoomed is refused: below it one sample, or one step of value,
 // covers more than a fiftieth of the plot.
 constexpr double minimumVisibleUnits = 50.0;
-// A scene of minimumVisibleUnits or fewer along an axis (one waveform is 32 to
-// 64 samples wide) could never be zoomed into under that limit; it keeps this
-// share of its own extent instead.
+// A narrow scene (one waveform is 32 to 64 samples wide) could never be zoomed
+// into under that limit; a scene shorter than minimumVisibleUnits /
+// minimumVisibleShare (400 units) along an axis keeps this share of its own
+// extent instead, so the limit grows with the scene up to minimumVisibleUnits.
 constexpr double minimumVisibleShare = 0.125;
 
 struct Scale
@@ -36,9 +37,9 @@ double wheelFactor(int delta);
 bool stepZoom(int step, double *factor, bool *vertical);
 
 // The fewest scene units a zoom may leave along an axis of a scene
-// sceneUnits long: minimumVisibleUnits, for a scene of that many units or
-// fewer minimumVisibleShare of its extent, and never less than one unit (the
-// data lie on a grid of whole units: sample indices and integer values).
+// sceneUnits long: minimumVisibleShare of its extent, at most
+// minimumVisibleUnits and never less than one unit (the data lie on a grid of
+// whole units: sample indices and integer values).
 double minimumVisible(double sceneUnits);
 
 // Whether a zoom by s, after which one scene unit maps to unit pixels of a

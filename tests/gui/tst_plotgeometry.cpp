@@ -213,13 +213,19 @@ void TestPlotGeometry::zoomAllowed_data()
     QTest::newRow("time scene: more than 50 units across pass") << QSizeF(7.9, 1) << timeScene << in << false
                                                                 << true;
     QTest::newRow("time scene: 50 units across are refused") << QSizeF(8, 1) << timeScene << in << false << false;
-    QTest::newRow("scene just over 50 wide keeps 50") << QSizeF(8, 1) << QSizeF(51, 1000) << in << false << false;
+    QTest::newRow("scene 400 wide keeps 50") << QSizeF(8, 1) << QSizeF(400, 1000) << in << false << false;
+    QTest::newRow("scene 399 wide: 50 units pass") << QSizeF(8, 1) << QSizeF(399, 1000) << in << false << true;
     QTest::newRow("vertical zoom ignores a narrow width") << QSizeF(100, 5.9) << timeScene << in << true << true;
     QTest::newRow("vertical zoom refused at 50 units high") << QSizeF(1, 6) << timeScene << in << true << false;
     // One waveform, 31 units wide: an eighth of it (3.875 units) is the limit.
     QTest::newRow("waveform: 4 samples across pass") << QSizeF(100, 1) << waveformScene << in << false << true;
     QTest::newRow("waveform: under an eighth across is refused") << QSizeF(104, 1) << waveformScene << in
                                                                  << false << false;
+    // A 64-sample waveform, 63 units wide: 7.875 units.
+    QTest::newRow("wide waveform: 8 samples across pass") << QSizeF(50, 1) << QSizeF(63, 880) << in << false
+                                                          << true;
+    QTest::newRow("wide waveform: 7.8 samples across are refused") << QSizeF(51.2, 1) << QSizeF(63, 880) << in
+                                                                   << false << false;
     QTest::newRow("scene 50 wide is narrow: 6.4 units pass") << QSizeF(62.5, 1) << QSizeF(50, 1000) << in << false
                                                              << true;
     QTest::newRow("scene 50 wide is narrow: 6.25 units are refused") << QSizeF(64, 1) << QSizeF(50, 1000) << in
