@@ -108,7 +108,7 @@ void BaseGraphicsView::zoomBy(double factor, bool vertical)
 
     const QTransform t = transform().scale(s.sx, s.sy);
     const QRectF unit = t.mapRect(QRectF(scene.topLeft(), QSizeF(1.0, 1.0)));
-    if (!ViewZoom::zoomAllowed(w, unit.width()))
+    if (!ViewZoom::zoomAllowed(QSizeF(w, h), unit.size(), scene.size(), s, vertical))
         return;
     scale(s.sx, s.sy);
 

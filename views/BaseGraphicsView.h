@@ -41,8 +41,8 @@ public:
     void fitScene();
 
     // Scales by factor around the transformation anchor, vertically or
-    // horizontally (both with zoomBothAxes); refuses a zoom that would leave
-    // ViewZoom::minimumVisibleUnits scene units or fewer across.
+    // horizontally (both with zoomBothAxes); refuses a zoom in that would
+    // leave ViewZoom::minimumVisible units or fewer along the direction zoomed.
     void zoomBy(double factor, bool vertical);
     // One zoomType step; anchors at the view centre until the next wheel event.
     void applyZoomType(int step);

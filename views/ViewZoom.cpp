@@ -1,5 +1,6 @@
 #include "views/ViewZoom.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ViewZoom {
@@ -34,9 +35,16 @@ bool stepZoom(int step, double *factor, bool *vertical)
     }
 }
 
-bool zoomAllowed(double viewportPixels, double unitPixels)
+double minimumVisible(double sceneUnits)
 {
-    return viewportPixels > minimumVisibleUnits * unitPixels;
+    return std::min(minimumVisibleUnits, std::max(1.0, sceneUnits * minimumVisibleShare));
+}
+
+bool zoomAllowed(QSizeF viewport, QSizeF unit, QSizeF scene, Scale s, bool vertical)
+{
+    if (vertical)
+        return s.sy <= 1.0 || viewport.height() > minimumVisible(scene.height()) * unit.height();
+    return s.sx <= 1.0 || viewport.width() > minimumVisible(scene.width()) * unit.width();
 }
 
 QRectF zoomedRect(const QRectF &visible, const QRectF &scene, QPointF p0, QPointF p1, bool vertical)

@@ -5,12 +5,19 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 
 namespace ViewZoom {
 
-// A zoom that would leave this many scene units or fewer across the viewport
-// is refused: below it a sample covers more than a fiftieth of the plot.
+// A zoom in that would leave this many scene units or fewer along the
+// direction zoomed is refused: below it one sample, or one step of value,
+// covers more than a fiftieth of the plot.
 constexpr double minimumVisibleUnits = 50.0;
+// A narrow scene (one waveform is 32 to 64 samples wide) could never be zoomed
+// into under that limit; a scene shorter than minimumVisibleUnits /
+// minimumVisibleShare (400 units) along an axis keeps this share of its own
+// extent instead, so the limit grows with the scene up to minimumVisibleUnits.
+constexpr double minimumVisibleShare = 0.125;
 
 struct Scale
 {
@@ -29,9 +36,18 @@ double wheelFactor(int delta);
 // scroll and fit steps and for unknown values.
 bool stepZoom(int step, double *factor, bool *vertical);
 
-// Whether a zoom whose scene unit maps to unitPixels across a viewport of
-// viewportPixels still leaves more than minimumVisibleUnits across.
-bool zoomAllowed(double viewportPixels, double unitPixels);
+// The fewest scene units a zoom may leave along an axis of a scene
+// sceneUnits long: minimumVisibleShare of its extent, at most
+// minimumVisibleUnits and never less than one unit (the data lie on a grid of
+// whole units: sample indices and integer values).
+double minimumVisible(double sceneUnits);
+
+// Whether a zoom by s, after which one scene unit maps to unit pixels of a
+// viewport of viewport pixels, leaves more than minimumVisible units of a
+// scene of the size scene in view. It is judged along the direction zoomed
+// (vertical or not) only: a zoom out in that direction (scale at most 1)
+// leaves more than there was and always passes.
+bool zoomAllowed(QSizeF viewport, QSizeF unit, QSizeF scene, Scale s, bool vertical);
 
 // The visible rectangle after a zoom. p0 and p1 are the scene points of the
 // viewport's top-left and bottom-right corners under the new transform. A

@@ -8,6 +8,7 @@
 #include "tests/gui/support/GuiTestMain.h"
 #include "tests/gui/support/SliceInstaller.h"
 #include "tests/gui/support/UnitAssignmentRecorder.h"
+#include "tests/gui/support/ViewGesture.h"
 #include "views/BaseGraphicsView.h"
 #include "views/ViewZoom.h"
 
@@ -46,12 +47,9 @@ QStringList kinds(const QStringList &calls)
     return k;
 }
 
-void sendWheel(QWidget *viewport, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void sendWheel(QGraphicsView *view, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    const QPoint p = viewport->rect().center();
-    QWheelEvent e(p, viewport->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &e);
+    ViewGesture::wheel(view, view->mapToScene(view->viewport()->rect().center()), delta, modifiers);
 }
 
 } // namespace
@@ -66,7 +64,8 @@ private slots:
     void beforeDataNothingHappens();
     void zoomSteps_data();
     void zoomSteps();
-    void zoomInStopsAboveFiftyUnits();
+    void zoomInStopsAtTheLimit_data();
+    void zoomInStopsAtTheLimit();
     void zoomOutShowsExactlyTheScene();
     void verticalZoomIsNotClampedAndRefits();
     void wheelAndDoubleClick_data();
@@ -118,7 +117,7 @@ void TestBaseGraphicsView::installData(const QRectF &visible)
 void TestBaseGraphicsView::beforeDataNothingHappens()
 {
     const QTransform before = m_view->transform();
-    sendWheel(m_view->viewport(), -120);
+    sendWheel(m_view, -120);
     QTest::mouseDClick(m_view->viewport(), Qt::LeftButton);
     m_view->setFocus();
     QTest::keyClick(m_view, Qt::Key_Plus);
@@ -169,27 +168,49 @@ void TestBaseGraphicsView::zoomSteps()
         QVERIFY(qAbs(after.center().x() - 4500) < 20);
 }
 
-void TestBaseGraphicsView::zoomInStopsAboveFiftyUnits()
+void TestBaseGraphicsView::zoomInStopsAtTheLimit_data()
 {
-    installData();
-    const int w = m_view->viewport()->width();
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<QRectF>("visible");
+    QTest::newRow("horizontally at 50 units across") << false << QRectF(0, -500, 1000, 1000);
+    // Only the vertical extent counts, however narrow the horizontal one.
+    QTest::newRow("vertically at 50 units high") << true << QRectF(4000, -500, 40, 1000);
+}
+
+void TestBaseGraphicsView::zoomInStopsAtTheLimit()
+{
+    QFETCH(bool, vertical);
+    QFETCH(QRectF, visible);
+    installData(visible);
+    const QSizeF viewport = m_view->viewport()->size();
+    const double in = std::sqrt(2.0);
+    const ViewZoom::Scale s = ViewZoom::scaleFor(in, vertical, false);
     bool refused = false;
     for (int i = 0; i < 20 && !refused; ++i) {
-        const QTransform before = m_view->transform();
         const QRectF visibleBefore = m_view->visibleRect();
+        // A vertical step re-fits the stored rectangle first: judge the
+        // transform that re-fit leaves.
+        if (vertical)
+            m_view->setHorizontalRange(visibleBefore.left(), visibleBefore.right());
+        const QTransform before = m_view->transform();
         m_view->calls.clear();
-        const bool allowed = ViewZoom::zoomAllowed(w, before.m11() * std::sqrt(2.0));
-        m_view->applyZoomType(zoomInHorizontally);
+        const QSizeF unit(before.m11() * s.sx, before.m22() * s.sy);
+        const bool allowed = ViewZoom::zoomAllowed(viewport, unit, sceneRect.size(), s, vertical);
+        m_view->applyZoomType(vertical ? zoomInVertically : zoomInHorizontally);
+        const double left = vertical ? m_view->visibleRect().height() : m_view->visibleRect().width();
         if (!allowed) {
-            // Refused whole: no transform change, no rectangle change, no hook.
+            // Refused whole: no transform or rectangle change and no range
+            // hook; a vertical step reports only its re-fit.
             refused = true;
             QCOMPARE(m_view->transform(), before);
             QCOMPARE(m_view->visibleRect(), visibleBefore);
-            QVERIFY(m_view->calls.isEmpty());
+            QCOMPARE(m_view->calls, vertical ? QStringList{"r"} : QStringList{});
+            // Only the step that would have crossed the limit is refused.
+            QVERIFY2(left <= ViewZoom::minimumVisibleUnits * in * 1.03, qPrintable(QString::number(left)));
         } else {
-            QCOMPARE(kinds(m_view->calls), (QStringList{"h", "r"}));
-            QVERIFY(m_view->visibleRect().width() > ViewZoom::minimumVisibleUnits);
+            QCOMPARE(kinds(m_view->calls), vertical ? (QStringList{"r", "v", "r"}) : (QStringList{"h", "r"}));
         }
+        QVERIFY(left > ViewZoom::minimumVisibleUnits);
     }
     QVERIFY(refused);
 }
@@ -254,9 +275,9 @@ void TestBaseGraphicsView::wheelAndDoubleClick()
     QWidget *vp = m_view->viewport();
     QTest::mouseMove(vp, vp->rect().center());
     if (gesture.endsWith("wheel+"))
-        sendWheel(vp, 120, mods);
+        sendWheel(m_view, 120, mods);
     else if (gesture.endsWith("wheel-"))
-        sendWheel(vp, -120, mods);
+        sendWheel(m_view, -120, mods);
     else
         QTest::mouseDClick(vp, Qt::LeftButton, mods, vp->rect().center());
     const QStringList expected = hook == "v" ? QStringList{"r", hook, "r"} : QStringList{hook, "r"};

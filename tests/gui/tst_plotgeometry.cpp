@@ -26,6 +26,8 @@ private slots:
     void timeLabels();
     void zoomSteps_data();
     void zoomSteps();
+    void zoomAllowed_data();
+    void zoomAllowed();
     void zoomedRect_data();
     void zoomedRect();
     void textPositions();
@@ -194,9 +196,71 @@ void TestPlotGeometry::zoomSteps()
     const ViewZoom::Scale vert = ViewZoom::scaleFor(2, true, false);
     QCOMPARE(vert.sx, 1.0);
     QCOMPARE(vert.sy, 2.0);
-    // 50 units or fewer across are refused, more pass.
-    QVERIFY(!ViewZoom::zoomAllowed(500, 10));
-    QVERIFY(ViewZoom::zoomAllowed(500, 9.99));
+}
+
+void TestPlotGeometry::zoomAllowed_data()
+{
+    QTest::addColumn<QSizeF>("unit"); // pixels of one scene unit after the zoom
+    QTest::addColumn<QSizeF>("scene");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<bool>("allowed");
+    const double in = std::sqrt(2.0);
+    const double out = 1 / in;
+    // The viewport is 400 x 300 pixels throughout.
+    const QSizeF timeScene(10000, 1000);
+    const QSizeF waveformScene(31, 880);
+    QTest::newRow("time scene: more than 50 units across pass") << QSizeF(7.9, 1) << timeScene << in << false
+                                                                << true;
+    QTest::newRow("time scene: 50 units across are refused") << QSizeF(8, 1) << timeScene << in << false << false;
+    QTest::newRow("scene 400 wide keeps 50") << QSizeF(8, 1) << QSizeF(400, 1000) << in << false << false;
+    QTest::newRow("scene 399 wide: 50 units pass") << QSizeF(8, 1) << QSizeF(399, 1000) << in << false << true;
+    QTest::newRow("vertical zoom ignores a narrow width") << QSizeF(100, 5.9) << timeScene << in << true << true;
+    QTest::newRow("vertical zoom refused at 50 units high") << QSizeF(1, 6) << timeScene << in << true << false;
+    // One waveform, 31 units wide: an eighth of it (3.875 units) is the limit.
+    QTest::newRow("waveform: 4 samples across pass") << QSizeF(100, 1) << waveformScene << in << false << true;
+    QTest::newRow("waveform: under an eighth across is refused") << QSizeF(104, 1) << waveformScene << in
+                                                                 << false << false;
+    // A 64-sample waveform, 63 units wide: 7.875 units.
+    QTest::newRow("wide waveform: 8 samples across pass") << QSizeF(50, 1) << QSizeF(63, 880) << in << false
+                                                          << true;
+    QTest::newRow("wide waveform: 7.8 samples across are refused") << QSizeF(51.2, 1) << QSizeF(63, 880) << in
+                                                                   << false << false;
+    QTest::newRow("scene 50 wide is narrow: 6.4 units pass") << QSizeF(62.5, 1) << QSizeF(50, 1000) << in << false
+                                                             << true;
+    QTest::newRow("scene 50 wide is narrow: 6.25 units are refused") << QSizeF(64, 1) << QSizeF(50, 1000) << in
+                                                                     << false << false;
+    QTest::newRow("low scene: vertical limit an eighth of its height") << QSizeF(1, 50) << QSizeF(31, 40) << in
+                                                                       << true << true;
+    QTest::newRow("low scene: 5 of 40 units high are refused") << QSizeF(1, 60) << QSizeF(31, 40) << in << true
+                                                               << false;
+    QTest::newRow("tiny scene keeps one unit") << QSizeF(400, 1) << QSizeF(4, 880) << in << false << false;
+    QTest::newRow("tiny scene: more than one unit passes") << QSizeF(399, 1) << QSizeF(4, 880) << in << false
+                                                           << true;
+    QTest::newRow("scene without width keeps one unit") << QSizeF(400, 1) << QSizeF(0, 880) << in << false
+                                                        << false;
+    QTest::newRow("zoom out passes below the limit") << QSizeF(100, 1) << timeScene << out << false << true;
+    QTest::newRow("zoom out of a narrow scene passes") << QSizeF(30, 1) << waveformScene << out << false << true;
+    QTest::newRow("x scale kept on a scene that fits passes") << QSizeF(400, 1) << waveformScene << 1.0 << false
+                                                              << true;
+    QTest::newRow("vertical zoom out passes below the limit") << QSizeF(1, 100) << timeScene << out << true
+                                                              << true;
+}
+
+void TestPlotGeometry::zoomAllowed()
+{
+    QFETCH(QSizeF, unit);
+    QFETCH(QSizeF, scene);
+    QFETCH(double, factor);
+    QFETCH(bool, vertical);
+    QFETCH(bool, allowed);
+    const ViewZoom::Scale s = ViewZoom::scaleFor(factor, vertical, false);
+    QCOMPARE(ViewZoom::zoomAllowed(QSizeF(400, 300), unit, scene, s, vertical), allowed);
+    // With both axes scaled only the direction zoomed counts: the other one
+    // is shrunk to a single unit here.
+    const ViewZoom::Scale both = ViewZoom::scaleFor(factor, vertical, true);
+    const QSizeF squeezed = vertical ? QSizeF(400, unit.height()) : QSizeF(unit.width(), 300);
+    QCOMPARE(ViewZoom::zoomAllowed(QSizeF(400, 300), squeezed, scene, both, vertical), allowed);
 }
 
 void TestPlotGeometry::zoomedRect_data()

@@ -1,7 +1,7 @@
 // The unit views: the mean over its band, captions and counts, the overlay
 // form of the mean item, the right-click unit menu whose "Invalidate" names
-// the unit and never a waveform selection left in the channel, and a
-// screenshot of the three fixture units.
+// the unit and never a waveform selection left in the channel, zooming one
+// waveform's width in and out, and a screenshot of the three fixture units.
 #include "engine/SpikeProxyModel.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
@@ -15,6 +15,7 @@
 #include "tests/gui/support/SliceInstaller.h"
 #include "tests/gui/support/UnitAssignmentRecorder.h"
 #include "tests/gui/support/ViewGesture.h"
+#include "tests/gui/support/ZoomGestures.h"
 #include "views/UnitGraphicsItem.h"
 #include "views/UnitGraphicsView.h"
 
@@ -41,6 +42,18 @@ void showUnit(UnitGraphicsView *view, int unit, int halfHeight = 440)
     view->setUnitData(toVector(r.mean), toVector(r.deviation), unit, r.waveforms, halfHeight);
 }
 
+// Unit 2 in a view shown, exposed and active, as the zoom gestures need it.
+bool showForZoom(UnitGraphicsView *view)
+{
+    view->setFixedSize(300, 200);
+    showUnit(view, 2);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view))
+        return false;
+    view->activateWindow();
+    return QTest::qWaitForWindowActive(view);
+}
+
 } // namespace
 
 class TestUnitGraphicsView : public QObject
@@ -57,6 +70,10 @@ private slots:
     void rightClickMenu_data();
     void rightClickMenu();
     void noRateNoTimeLabels();
+    void zoomGestures_data();
+    void zoomGestures();
+    void zoomToTheLimitAndBack_data();
+    void zoomToTheLimitAndBack();
     void threeUnitsScreenshot();
 };
 
@@ -231,6 +248,34 @@ void TestUnitGraphicsView::noRateNoTimeLabels()
     QCoreApplication::processEvents();
     probe.grab();
     QCOMPARE(probe.countColor(label, 10), 0);
+}
+
+void TestUnitGraphicsView::zoomGestures_data()
+{
+    ZoomGestures::addRows();
+}
+
+void TestUnitGraphicsView::zoomGestures()
+{
+    UnitGraphicsView view;
+    QVERIFY(showForZoom(&view));
+    ZoomGestures::checkRow(&view);
+}
+
+void TestUnitGraphicsView::zoomToTheLimitAndBack_data()
+{
+    ZoomGestures::addDirections();
+}
+
+void TestUnitGraphicsView::zoomToTheLimitAndBack()
+{
+    UnitGraphicsView view;
+    QVERIFY(showForZoom(&view));
+    // Samples 8 to 16 of one waveform, unit 2's trough at sample 12 in the middle.
+    view.setHorizontalRange(8, 16);
+    QCoreApplication::processEvents();
+    GuiTest::saveScreenshot(&view, QStringLiteral("unitgraphicsview_zoomed_in"));
+    ZoomGestures::zoomToTheLimitAndBack(&view);
 }
 
 void TestUnitGraphicsView::threeUnitsScreenshot()

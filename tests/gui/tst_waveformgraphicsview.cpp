@@ -2,7 +2,8 @@
 // spike slice, picking by click, the cut line, the selection announced once
 // per gesture, digit keys and the unit menu through UnitAssignment, what is
 // drawn (unit colours, white selection, hidden units, time labels) and the
-// cached layers a mouse move reuses.
+// cached layers a mouse move reuses, and zooming one waveform's width in and
+// out.
 #include "engine/SpikeProxyModel.h"
 #include "model/ChannelConfigModel.h"
 #include "model/ConfigModel.h"
@@ -16,6 +17,7 @@
 #include "tests/gui/support/SliceInstaller.h"
 #include "tests/gui/support/UnitAssignmentRecorder.h"
 #include "tests/gui/support/ViewGesture.h"
+#include "tests/gui/support/ZoomGestures.h"
 #include "views/UnitGraphicsItem.h"
 #include "views/WaveformGraphicsView.h"
 #include "views/waveformGraphicsItems.h"
@@ -79,6 +81,10 @@ private slots:
     void mouseMoveReusesLayers();
     void newChannelSliceIsDrawnOnce();
     void otherChannelsAreIgnored();
+    void zoomGestures_data();
+    void zoomGestures();
+    void zoomToTheLimitAndBack_data();
+    void zoomToTheLimitAndBack();
 
 private:
     WaveformGraphicsView *m_view = nullptr;
@@ -376,6 +382,30 @@ void TestWaveformGraphicsView::otherChannelsAreIgnored()
     QCoreApplication::processEvents();
     QCOMPARE(m_view->sceneRect(), before);
     QCOMPARE(m_view->unitItems().size(), 3);
+}
+
+void TestWaveformGraphicsView::zoomGestures_data()
+{
+    ZoomGestures::addRows();
+}
+
+void TestWaveformGraphicsView::zoomGestures()
+{
+    ZoomGestures::checkRow(m_view);
+}
+
+void TestWaveformGraphicsView::zoomToTheLimitAndBack_data()
+{
+    ZoomGestures::addDirections();
+}
+
+void TestWaveformGraphicsView::zoomToTheLimitAndBack()
+{
+    // Samples 4 to 12 of one waveform, unit 1's peak at sample 8 in the middle.
+    m_view->setHorizontalRange(4, 12);
+    QCoreApplication::processEvents();
+    GuiTest::saveScreenshot(m_view, QStringLiteral("waveformgraphicsview_zoomed_in"));
+    ZoomGestures::zoomToTheLimitAndBack(m_view);
 }
 
 KIVO_GUI_TEST_MAIN(TestWaveformGraphicsView)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGraphicsView>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace {
 
@@ -54,4 +55,20 @@ void ViewGesture::click(QGraphicsView *view, const QPointF &scenePoint, Qt::Mous
 {
     press(view, scenePoint, button, modifiers);
     release(view, scenePoint, button, modifiers);
+}
+
+void ViewGesture::doubleClick(QGraphicsView *view, const QPointF &scenePoint, Qt::KeyboardModifiers modifiers)
+{
+    click(view, scenePoint, Qt::LeftButton, modifiers);
+    send(view, QEvent::MouseButtonDblClick, scenePoint, Qt::LeftButton, Qt::LeftButton, modifiers);
+    release(view, scenePoint, Qt::LeftButton, modifiers);
+}
+
+void ViewGesture::wheel(QGraphicsView *view, const QPointF &scenePoint, int delta, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *viewport = view->viewport();
+    const QPoint at = view->mapFromScene(scenePoint);
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
 }

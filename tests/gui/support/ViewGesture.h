@@ -27,4 +27,10 @@ public:
                      Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     static void click(QGraphicsView *view, const QPointF &scenePoint, Qt::MouseButton button = Qt::LeftButton,
                       Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Press, release, double click and release of the left button, as a user's double click arrives.
+    static void doubleClick(QGraphicsView *view, const QPointF &scenePoint,
+                            Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // One turn of the wheel by delta (120 a notch, positive away from the user).
+    static void wheel(QGraphicsView *view, const QPointF &scenePoint, int delta,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 };
