@@ -1,18 +1,42 @@
 #include "panels/OptionsDetectFrame.h"
 
 #include "model/ChannelConfigModel.h"
+#include "model/UnitSet.h"
 #include "panels/CheckRadioGroup.h"
 #include "panels/RadioGroup.h"
 #include "panels/SpinBoxGroup.h"
 #include "ui_OptionsDetectFrame.h"
 
+#include <QMessageBox>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace {
 
 // Microvolts per ADC count, and the count that is 100 % of the ADC range.
 constexpr double MicroVoltsPerCount = 0.25;
 constexpr double FullScaleCounts = 8191;
+
+// The channels a detection batch takes (the selected ones) whose unit set
+// holds a unit besides 0 (unsorted) and -1 (invalidated). Detecting such a
+// channel again stores every spike anew as unsorted, so its units are lost.
+int selectedChannelsWithSortedUnits()
+{
+    ChannelConfigModel *model = ChannelConfigModel::instance();
+    int count = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->value(row, ColState).toInt() != StateSelected)
+            continue;
+        const UnitAccum units = model->value(row, ColUnits).value<UnitAccum>();
+        if (!units)
+            continue;
+        const QVector<int> numbers = units->unitNumbers(false);
+        if (std::any_of(numbers.cbegin(), numbers.cend(), [](int unit) { return unit != 0; }))
+            ++count;
+    }
+    return count;
+}
 
 } // namespace
 
@@ -256,9 +280,29 @@ void OptionsDetectFrame::slotChannelStateChanged(int channel, ChannelState state
     ui->pushButtonCancelDetect->setEnabled(model->isDetecting());
 }
 
+bool OptionsDetectFrame::confirmDiscardingUnits()
+{
+    const int channels = selectedChannelsWithSortedUnits();
+    if (channels == 0)
+        return true;
+    const QString text =
+        channels == 1
+            ? tr("1 channel holds sorted units. Detecting again discards its units. Detect anyway?")
+            : tr("%1 channels hold sorted units. Detecting again discards their units. Detect anyway?").arg(channels);
+    QMessageBox box(QMessageBox::Question, tr("Discard Sorted Units"), text, QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void OptionsDetectFrame::slotDetect()
 {
     ui->pushButtonDetect->setFocus(Qt::OtherFocusReason);
+    if (!confirmDiscardingUnits()) {
+        // Nothing was detected: the click's toggle is taken back, so the
+        // highlight still marks settings changed since the last detection.
+        ui->pushButtonDetect->toggle();
+        return;
+    }
     ChannelConfigModel::instance()->startBatch(4);
 }
 

@@ -2,7 +2,8 @@
 // transform, the threshold type and values, and the prethreshold, length and
 // refractory period of the cut waveforms, for the current channel or every
 // selected channel at once; Detect and Cancel Detect start and cancel the
-// detection batch.
+// detection batch. Detect asks first when the batch would discard sorted
+// units.
 //
 // Every control is a model-bound editor; the panel stores no setting. It
 // enables the threshold controls that the current channel's threshold type
@@ -65,6 +66,10 @@ protected:
 
 private:
     void highlightDetect();
+    // Every detection batch the user starts passes here first: when selected
+    // channels hold sorted units, a question names how many and whether to
+    // detect anyway. True when the batch may start.
+    bool confirmDiscardingUnits();
     // Enables the controls for the threshold type shown for the channel.
     void applyThresholdRule(int channel);
     void applyEnergyRule(bool on);

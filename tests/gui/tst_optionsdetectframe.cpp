@@ -2,11 +2,14 @@
 // control in both directions over two selected channels, the threshold-type
 // rule, dual-threshold ranges that never write, threshold boxes that show a
 // stored value past their range, the status line, and the detection batch
-// started and cancelled from the panel.
+// started and cancelled from the panel, asking first when it would discard
+// sorted units.
 #include "tests/gui/support/ChannelModelFixture.h"
+#include "tests/gui/support/ModalAnswers.h"
 #include "tests/gui/support/Screenshot.h"
 
 #include "model/ChannelConfigModel.h"
+#include "model/UnitSet.h"
 #include "panels/OptionsDetectFrame.h"
 #include "panels/OptionsSlider.h"
 #include "panels/OptionsSortFrame.h"
@@ -35,6 +38,24 @@ void setThresholdType(const QString &type)
     ChannelModelFixture::clickRow(0);
     QList<int> added{1}, none;
     ChannelConfigModel::instance()->slotSelectionChanged(added, none);
+}
+
+// Gives the channel a unit set holding exactly these units.
+void giveUnits(int channel, const QVector<int> &units)
+{
+    ChannelConfigModel *m = ChannelConfigModel::instance();
+    m->setWaveformLength(channel, 32, 0);
+    m->setWaveformLength(channel, 32, 1);
+    const UnitAccum set = ChannelModelFixture::raw(channel, ColUnits).value<UnitAccum>();
+    QVERIFY(set);
+    for (int unit : units)
+        set->ensureUnit(unit);
+}
+
+QVector<int> unitsOf(int channel)
+{
+    const UnitAccum set = ChannelModelFixture::raw(channel, ColUnits).value<UnitAccum>();
+    return set ? set->unitNumbers(true) : QVector<int>();
 }
 
 // The panel's form, found by object name.
@@ -408,6 +429,78 @@ private slots:
         ChannelConfigModel *m = ChannelConfigModel::instance();
         m->setData(m->index(0, ColT1), QStringLiteral("800"), Qt::DisplayRole);
         QVERIFY(ui->pushButtonDetect->isChecked());
+    }
+
+    // Channels 0 and 1 are selected, 2 is not. Only a unit besides 0
+    // (unsorted) and -1 (invalidated) on a selected channel makes Detect ask;
+    // No leaves every channel, its units and the highlight as they were.
+    void detectAsksBeforeDiscardingSortedUnits_data()
+    {
+        QTest::addColumn<QVector<QVector<int>>>("units");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("answer");
+        const QString one =
+            QStringLiteral("1 channel holds sorted units. Detecting again discards its units. Detect anyway?");
+        const QString two =
+            QStringLiteral("2 channels hold sorted units. Detecting again discards their units. Detect anyway?");
+        const QVector<int> none;
+        QTest::newRow("no unit sets") << QVector<QVector<int>>{} << QString() << int(QMessageBox::NoButton);
+        QTest::newRow("only unsorted and invalidated")
+            << QVector<QVector<int>>{{0, -1}, {0}, none} << QString() << int(QMessageBox::NoButton);
+        QTest::newRow("sorted units on an unselected channel")
+            << QVector<QVector<int>>{{0}, none, {0, 1, 2}} << QString() << int(QMessageBox::NoButton);
+        QTest::newRow("one channel, No") << QVector<QVector<int>>{{0, 1, 2, 3, 4, 5}, {0}, {1}} << one
+                                         << int(QMessageBox::No);
+        QTest::newRow("one channel, Yes") << QVector<QVector<int>>{{0}, {2}, none} << one << int(QMessageBox::Yes);
+        QTest::newRow("two channels, No") << QVector<QVector<int>>{{0, 1}, {-1, 3}, none} << two
+                                          << int(QMessageBox::No);
+        QTest::newRow("two channels, Yes") << QVector<QVector<int>>{{1}, {0, 7}, {4}} << two << int(QMessageBox::Yes);
+    }
+    void detectAsksBeforeDiscardingSortedUnits()
+    {
+        QFETCH(QVector<QVector<int>>, units);
+        QFETCH(QString, question);
+        QFETCH(int, answer);
+        for (int channel = 0; channel < units.size(); ++channel)
+            giveUnits(channel, units[channel]);
+        const QVector<int> before[3] = {unitsOf(0), unitsOf(1), unitsOf(2)};
+        OptionsDetectFrame panel;
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const DetectForm form(&panel);
+        QVERIFY(form.pushButtonDetect->isChecked());
+
+        GuiTest::ModalAnswers answers;
+        if (answer != QMessageBox::NoButton)
+            answers.button(QMessageBox::StandardButton(answer));
+        QTest::mouseClick(form.pushButtonDetect, Qt::LeftButton);
+        if (question.isEmpty()) {
+            QCOMPARE(answers.titles(), QStringList());
+        } else {
+            QCOMPARE(answers.seen().size(), 1);
+            const GuiTest::ModalAnswers::Box &box = answers.seen().first();
+            QCOMPARE(box.title, QStringLiteral("Discard Sorted Units"));
+            QCOMPARE(box.text, question);
+            QCOMPARE(box.icon, QMessageBox::Question);
+            QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(box.defaultButton, QMessageBox::No);
+        }
+
+        const bool starts = answer != QMessageBox::No;
+        ChannelConfigModel *m = ChannelConfigModel::instance();
+        QCOMPARE(m->isDetecting(), starts);
+        QCOMPARE(ChannelModelFixture::raw(0, ColState).toInt(), int(starts ? StateDetecting : StateSelected));
+        QCOMPARE(ChannelModelFixture::raw(1, ColState).toInt(), int(starts ? StateDetecting : StateSelected));
+        QCOMPARE(ChannelModelFixture::raw(2, ColState).toInt(), int(StateIdle));
+        if (starts) {
+            m->cancelAllDetection();
+            return;
+        }
+        QVERIFY(form.pushButtonDetect->isChecked());
+        QCOMPARE(form.pushButtonDetect->text(), QStringLiteral("Detect"));
+        QCOMPARE(m->batchQueueSize(), 0);
+        for (int channel = 0; channel < 3; ++channel)
+            QCOMPARE(unitsOf(channel), before[channel]);
     }
 
     void sectionsCollapseAndStayCollapsed()

@@ -1,11 +1,11 @@
 // The road of a recording through the main window: opening (with its
 // questions), detection and sorting batches, sorting by hand in a view with a
-// digit key, undo and redo, saving in every format, closing and continuing the
-// editing session with its views showing the continued data, and every
-// failure a user can cause ending in a box that says what happened. The
-// window and its services exist once per process, so ctest runs each test
-// function in a process of its own with an empty home folder (see
-// tests/CMakeLists.txt).
+// digit key, undo and redo, Detect asking before it discards the sorting,
+// saving in every format, closing and continuing the editing session with its
+// views showing the continued data, and every failure a user can cause ending
+// in a box that says what happened. The window and its services exist once
+// per process, so ctest runs each test function in a process of its own with
+// an empty home folder (see tests/CMakeLists.txt).
 #include "app/DockToolbar.h"
 #include "app/DockWidget.h"
 #include "app/MainWindow.h"
@@ -20,6 +20,7 @@
 #include "model/UnitSet.h"
 #include "panels/ChannelTableProxyModel.h"
 #include "panels/ChannelTableView.h"
+#include "panels/OptionsSlider.h"
 #include "panels/QuarnvaleButton.h"
 #include "panels/UnitsSplitter.h"
 #include "support/FileDialogAnswer.h"
@@ -43,6 +44,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -691,6 +693,23 @@ void TestRecordingRoad::sortingByHandWithADigitKey()
     QTRY_COMPARE(unitNumbers(), (QVector<int>{0, 4}));
     QTRY_COMPARE(tableText(w, 0, ColUnitCount), QStringLiteral("2"));
     QTRY_VERIFY(drawnInUnit4());
+
+    // Back on the Detect page, Detect would discard the sorting: it asks, and
+    // No keeps the units and starts nothing.
+    clickPage(w, PageDetect);
+    QTRY_COMPARE(w.page(), int(PageDetect));
+    auto *detect = w.optionsPanel()->findChild<QPushButton *>(QStringLiteral("pushButtonDetect"));
+    QVERIFY(detect);
+    QTRY_VERIFY(detect->isVisible() && detect->isEnabled());
+    answers.clearSeen();
+    answers.button(QMessageBox::No);
+    QTest::mouseClick(detect, Qt::LeftButton);
+    QCOMPARE(answers.titles(), QStringList{QStringLiteral("Discard Sorted Units")});
+    QVERIFY2(answers.text().startsWith(QStringLiteral("1 channel holds sorted units.")), qPrintable(answers.text()));
+    QVERIFY(!ChannelConfigModel::instance()->isDetecting());
+    QVERIFY(!ChannelConfigModel::instance()->batchQueue().isBusy());
+    QVERIFY(unitsAre(byHand));
+    QCOMPARE(unitNumbers(), (QVector<int>{0, 4}));
 }
 
 void TestRecordingRoad::continuedSessionShowsItsData()

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QMetaEnum>
+#include <QPushButton>
 #include <QTest>
 
 namespace GuiTest {
@@ -85,7 +86,8 @@ void ModalAnswers::poll()
             dialog->reject();
         return;
     }
-    m_seen.append({box->windowTitle(), box->text(), box->icon(), box->textFormat()});
+    m_seen.append({box->windowTitle(), box->text(), box->icon(), box->textFormat(), box->standardButtons(),
+                   box->standardButton(box->defaultButton())});
     if (!m_screenshotName.isEmpty()) {
         saveScreenshot(box, m_screenshotName);
         m_screenshotName.clear();

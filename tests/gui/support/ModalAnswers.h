@@ -34,6 +34,8 @@ public:
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         Qt::TextFormat textFormat = Qt::AutoText;
+        QMessageBox::StandardButtons buttons = QMessageBox::NoButton;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
 
     // Starts watching at once, with these buttons queued (none by default).
