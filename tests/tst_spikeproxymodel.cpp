@@ -76,6 +76,7 @@ private slots:
     void assignUnitRoutes();
     void selectionAssignment();
     void lineCutThroughUnitAssignment();
+    void unsortedMergedIntoAUnit();
     void unitCountCellFollowsEveryEdit_data();
     void unitCountCellFollowsEveryEdit();
     void manualSortJob();
@@ -148,6 +149,8 @@ void TestSpikeProxyModel::assignUnitRoutes_data()
     QTest::newRow("whole unit invalidated despite a selection") << true << 3 << 2 << 3 << "update";
     QTest::newRow("merge without a selection") << false << 2 << 1 << 3 << "update";
     QTest::newRow("unsorted spikes as deleted unit refused") << false << 4 << 0 << 0 << "none";
+    QTest::newRow("unsorted spikes merged into a unit") << false << 3 << 1 << 0 << "update";
+    QTest::newRow("unsorted spikes merged despite a selection") << true << 3 << 1 << 0 << "update";
 }
 
 void TestSpikeProxyModel::assignUnitRoutes()
@@ -278,6 +281,45 @@ void TestSpikeProxyModel::lineCutThroughUnitAssignment()
     other.assignUnit(6, 2, UnitAssign, 0);
     QCOMPARE(any.count() + forSelection.count() + updated.count(), 0);
     QVERIFY(units->find(6));
+}
+
+void TestSpikeProxyModel::unsortedMergedIntoAUnit()
+{
+    // Spikes 0, 2 and 5 unsorted; spike 4 invalid, which files it under 0 too.
+    QVector<SpikeFiles::Spike> spikes = twoKinds(6);
+    const int start[6] = {0, 1, 0, 2, 0, 0};
+    for (int i = 0; i < 6; ++i)
+        spikes[i].unit = start[i];
+    spikes[4].valid = false;
+    SdFile *file = m_files->create(Ch, spikes);
+    QVERIFY(file);
+    model()->slotRowChanged(Ch);
+    const QVector<int> before = unitsOf(*file);
+    QCOMPARE(before, (QVector<int>{0, 1, 0, 2, -1, 0}));
+    const UnitAccum units = ChannelRows::get(Ch, ColUnits).value<UnitAccum>();
+    QVERIFY(units);
+
+    // What "Combine With... > Unit 2" of the Unsorted unit asks for.
+    {
+        UnitAssignment edit;
+        edit.assignUnit(2, 0, UnitDelete, 0);
+    }
+    settle();
+    const QVector<int> merged{2, 1, 2, 2, -1, 2};
+    QCOMPARE(unitsOf(*file), merged);
+    QCOMPARE(units->unitNumbers(true), (QVector<int>{1, 2}));
+    QCOMPARE(units->waveformCount(2), 4);
+
+    // One step: undo gives every moved spike back to Unsorted, redo repeats it.
+    model()->undo(Ch);
+    settle();
+    QCOMPARE(unitsOf(*file), before);
+    QCOMPARE(units->waveformCount(0), 3);
+    QCOMPARE(units->waveformCount(2), 1);
+    model()->redo(Ch);
+    settle();
+    QCOMPARE(unitsOf(*file), merged);
+    QVERIFY(!units->find(0));
 }
 
 void TestSpikeProxyModel::unitCountCellFollowsEveryEdit_data()
