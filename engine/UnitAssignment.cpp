@@ -30,7 +30,12 @@ void UnitAssignment::assignUnit(int unit, int mode, UnitOperation operation, int
                                   (operation == UnitAssign || (operation == UnitInvalidate && unit == -1));
         if (!forSelection) {
             selection.clear();
-            if (deletedUnit == 0 && operation != UnitRevalidate)
+            // Deleted unit 0 is what an edit of the selection passes, and with
+            // nothing selected such an edit has nothing to act on. Unit 0 as a
+            // whole is edited only by a revalidation and by merging the
+            // unsorted spikes into another unit.
+            const bool mergesUnsorted = operation == UnitDelete && unit != 0;
+            if (deletedUnit == 0 && operation != UnitRevalidate && !mergesUnsorted)
                 return;
         }
     }

@@ -17,8 +17,8 @@ public:
     // Records the undo entry and routes the edit. mode is the channel's "Edit
     // Mode" (0 select, 1 lines). A selection takes a unit (operation 0) or is
     // invalidated (unit -1, operation 2); every other edit names whole units.
-    // An edit that would move every unsorted spike (deleted unit 0, no selection)
-    // is refused and leaves no undo entry.
+    // Without a selection, deleted unit 0 is refused (no undo entry) unless
+    // the edit merges the unsorted spikes into another unit or revalidates.
     void assignUnit(int unit, int mode, UnitOperation operation, int deletedUnit);
 
 signals:

@@ -69,6 +69,7 @@ ChannelConfigModel::ChannelConfigModel()
         return startRequest(queue, channel, request);
     };
     m_ctx.refreshCurrentRow = [this] { refreshCurrentRow(); };
+    m_ctx.cellChanged = [this](int row, int column) { recordDataChanged(row, column, row, column); };
     m_batchQ->setStarter(
         [this](const BatchQ::Entry &e) { return startOperation(e.channel, e.operation, e.session); });
 }

@@ -570,6 +570,11 @@ bool ChannelData::setData(int column, const QVariant &value, int role)
         }
         return false;
     case ColUnits:
+        // The spike file writes false after every change of the unit set, on
+        // the thread of the job that made it; the channel table shows the unit
+        // count of every channel, not only the current one's.
+        if (!value.toBool() && m_ctx->cellChanged)
+            m_ctx->cellChanged(row(), ColUnitCount);
         if (isCurrent()) {
             if (value.toBool()) {
                 notify(EventCorrelograms);

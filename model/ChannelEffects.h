@@ -71,8 +71,10 @@ struct ChannelContext
     quint64 samplesToDisplay = 3600000; // the preference "Number Samples to Display"
     quint64 spikesToDisplay = 10000;    // the preference "Number Spikes to Display"
     ChannelEffects effects;
-    // Set by the model: starts the requests of a channel's queue, and records
-    // one dataChanged over the current row. Empty outside a model.
+    // Set by the model: starts the requests of a channel's queue, records one
+    // dataChanged over the current row, and records one dataChanged of a cell
+    // of any row. Empty outside a model.
     ProcessQ::Starter starter;
     std::function<void()> refreshCurrentRow;
+    std::function<void(int row, int column)> cellChanged;
 };

@@ -1,6 +1,7 @@
 // The spike dispatcher and unit assignment: requests of the channel model and
 // unit edits reach the spike jobs through "SpikePM", undo runs through the
-// edit history's hook, and every edit is routed to the right job.
+// edit history's hook, every edit is routed to the right job, and the
+// channel's unit count cell is announced after every change of its units.
 #include "engine/SpikeProxyModel.h"
 #include "engine/SpikeScan.h"
 #include "engine/SpikeSlice.h"
@@ -17,6 +18,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -74,6 +76,9 @@ private slots:
     void assignUnitRoutes();
     void selectionAssignment();
     void lineCutThroughUnitAssignment();
+    void unsortedMergedIntoAUnit();
+    void unitCountCellFollowsEveryEdit_data();
+    void unitCountCellFollowsEveryEdit();
     void manualSortJob();
     void tendencyRecomputedOncePerChange();
 
@@ -144,6 +149,8 @@ void TestSpikeProxyModel::assignUnitRoutes_data()
     QTest::newRow("whole unit invalidated despite a selection") << true << 3 << 2 << 3 << "update";
     QTest::newRow("merge without a selection") << false << 2 << 1 << 3 << "update";
     QTest::newRow("unsorted spikes as deleted unit refused") << false << 4 << 0 << 0 << "none";
+    QTest::newRow("unsorted spikes merged into a unit") << false << 3 << 1 << 0 << "update";
+    QTest::newRow("unsorted spikes merged despite a selection") << true << 3 << 1 << 0 << "update";
 }
 
 void TestSpikeProxyModel::assignUnitRoutes()
@@ -274,6 +281,129 @@ void TestSpikeProxyModel::lineCutThroughUnitAssignment()
     other.assignUnit(6, 2, UnitAssign, 0);
     QCOMPARE(any.count() + forSelection.count() + updated.count(), 0);
     QVERIFY(units->find(6));
+}
+
+void TestSpikeProxyModel::unsortedMergedIntoAUnit()
+{
+    // Spikes 0, 2 and 5 unsorted; spike 4 invalid, which files it under 0 too.
+    QVector<SpikeFiles::Spike> spikes = twoKinds(6);
+    const int start[6] = {0, 1, 0, 2, 0, 0};
+    for (int i = 0; i < 6; ++i)
+        spikes[i].unit = start[i];
+    spikes[4].valid = false;
+    SdFile *file = m_files->create(Ch, spikes);
+    QVERIFY(file);
+    model()->slotRowChanged(Ch);
+    const QVector<int> before = unitsOf(*file);
+    QCOMPARE(before, (QVector<int>{0, 1, 0, 2, -1, 0}));
+    const UnitAccum units = ChannelRows::get(Ch, ColUnits).value<UnitAccum>();
+    QVERIFY(units);
+
+    // What "Combine With... > Unit 2" of the Unsorted unit asks for.
+    {
+        UnitAssignment edit;
+        edit.assignUnit(2, 0, UnitDelete, 0);
+    }
+    settle();
+    const QVector<int> merged{2, 1, 2, 2, -1, 2};
+    QCOMPARE(unitsOf(*file), merged);
+    QCOMPARE(units->unitNumbers(true), (QVector<int>{1, 2}));
+    QCOMPARE(units->waveformCount(2), 4);
+
+    // One step: undo gives every moved spike back to Unsorted, redo repeats it.
+    model()->undo(Ch);
+    settle();
+    QCOMPARE(unitsOf(*file), before);
+    QCOMPARE(units->waveformCount(0), 3);
+    QCOMPARE(units->waveformCount(2), 1);
+    model()->redo(Ch);
+    settle();
+    QCOMPARE(unitsOf(*file), merged);
+    QVERIFY(!units->find(0));
+}
+
+void TestSpikeProxyModel::unitCountCellFollowsEveryEdit_data()
+{
+    // The edits in order; the last one is watched. Units 0, 1, 1, 2, 2, 3 at
+    // the start (count 4).
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<int>("count");
+    QTest::newRow("automatic sort of a channel not shown") << QStringList{"sort"} << 2;
+    QTest::newRow("unit key on selected spikes") << QStringList{"key"} << 5;
+    QTest::newRow("unit menu deletes a unit") << QStringList{"delete"} << 3;
+    QTest::newRow("line cut into a new unit") << QStringList{"cut"} << 5;
+    QTest::newRow("undo") << QStringList{"delete", "undo"} << 4;
+    QTest::newRow("redo") << QStringList{"delete", "undo", "redo"} << 3;
+}
+
+void TestSpikeProxyModel::unitCountCellFollowsEveryEdit()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(int, count);
+    // The cut x = 2.5, y from -40 to -25 claims spike 1 alone (wave(20)).
+    const int amplitude[6] = {10, 20, 10, 30, 10, 30};
+    const int start[6] = {0, 1, 1, 2, 2, 3};
+    QVector<SpikeFiles::Spike> spikes(6);
+    for (int i = 0; i < 6; ++i) {
+        spikes[i].samples = wave(amplitude[i]);
+        spikes[i].unit = start[i];
+    }
+    SdFile *file = m_files->create(Ch, spikes);
+    QVERIFY(file);
+    const UnitAccum units = ChannelRows::get(Ch, ColUnits).value<UnitAccum>();
+    QVERIFY(units);
+    QCOMPARE(units->unitCount(false), 4);
+    // A batch sorts channels that are not shown; every other edit is the shown channel's.
+    model()->slotRowChanged(edits.last() == "sort" ? 0 : Ch);
+
+    // What the channel table would show of the count, each time it is told to look.
+    QVector<int> shown;
+    bool offGuiThread = false;
+    QObject watch;
+    connect(model(), &QAbstractItemModel::dataChanged, &watch,
+            [&](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                if (topLeft.row() <= Ch && Ch <= bottomRight.row() && topLeft.column() <= ColUnitCount
+                    && ColUnitCount <= bottomRight.column()) {
+                    offGuiThread |= QThread::currentThread() != model()->thread();
+                    shown << model()->index(Ch, ColUnitCount).data().toInt();
+                }
+            });
+
+    for (const QString &e : qAsConst(edits)) {
+        shown.clear();
+        if (e == "sort") {
+            ChannelRows::set(Ch, ColSortMethod, 0);
+            ChannelRows::set(Ch, ColNbrUnitsToSort, 2);
+            ChannelRows::set(Ch, ColSortFeatures, 0xC00);
+            QVERIFY(model()->startOperation(Ch, ProcessQ::Sorting));
+            ProcessRequest request;
+            QTRY_VERIFY_WITH_TIMEOUT(!model()->currentRequest(Ch, &request) || request.type != ProcessQ::Sorting,
+                                     10000);
+        } else if (e == "key") {
+            FeaturesAccum features(new AccumulatorDataWfs);
+            std::vector<SpikeRecord> records(6);
+            for (int i = 0; i < 6; ++i)
+                records[size_t(i)].spikeIndex = i;
+            features->setRecords(records);
+            features->setSelection({1});
+            ChannelRows::set(Ch, ColFeatures, QVariant::fromValue(features));
+            UnitAssignment().assignUnit(4, 0, UnitAssign, 0);
+        } else if (e == "delete") {
+            UnitAssignment().assignUnit(0, 0, UnitDelete, 3);
+        } else if (e == "cut") {
+            ChannelRows::get(Ch, ColEditLines).value<EditLinesData>().append(QLineF(2.5, -40, 2.5, -25));
+            UnitAssignment().assignUnit(5, 1, UnitAssign, 0);
+        } else if (e == "undo") {
+            model()->undo(Ch);
+        } else if (e == "redo") {
+            model()->redo(Ch);
+        }
+        settle();
+    }
+    QCOMPARE(units->unitCount(false), count);
+    QVERIFY2(!shown.isEmpty(), "the count cell was never announced");
+    QCOMPARE(shown.last(), count);
+    QVERIFY(!offGuiThread);
 }
 
 void TestSpikeProxyModel::manualSortJob()

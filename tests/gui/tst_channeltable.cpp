@@ -1,10 +1,12 @@
 // The channel table against the channel model: its column map, the current
 // channel and the selection made by clicks, the return of queued rows to
-// state 0 when a batch starts, the progress and cancel cells, grouping, and
-// the painted cells (pixel probes and a screenshot of mixed states).
+// state 0 when a batch starts, the progress and cancel cells, the unit count
+// repainted when a job changes the units, grouping, and the painted cells
+// (pixel probes and a screenshot of mixed states).
 #include "model/ChannelConfigModel.h"
 #include "model/GroupSelection.h"
 #include "model/RootData.h"
+#include "model/UnitSet.h"
 #include "panels/ChannelTableProxyModel.h"
 #include "panels/ChannelTableView.h"
 #include "panels/ProgressButton.h"
@@ -12,11 +14,14 @@
 #include "tests/gui/support/Screenshot.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QSignalSpy>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -39,6 +44,22 @@ bool near(const QColor &a, const QColor &b, int tolerance = 4)
         && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
+// Collects what a widget paints.
+class PaintLog : public QObject
+{
+public:
+    explicit PaintLog(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
 } // namespace
 
 class TestChannelTable : public QObject
@@ -57,6 +78,7 @@ private slots:
     void cancelCell_data();
     void cancelCell();
     void progressCells();
+    void unitCountCellFollowsTheUnitSet();
     void grouping_data();
     void grouping();
     void stateCellPainting();
@@ -378,6 +400,36 @@ void TestChannelTable::progressCells()
     QCOMPARE(m_table->progressButton(1, 2)->progress(), 60);
     ChannelRows::set(1, ColState, int(StateIdle));
     QTRY_VERIFY(!m_table->progressButton(1, 2));
+}
+
+void TestChannelTable::unitCountCellFollowsTheUnitSet()
+{
+    // Row 2 is neither current nor selected, as a channel of a sorting batch.
+    makeTable(3);
+    ChannelRows::giveUnits(2, {1, 2, 3});
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    const QModelIndex cell = m_table->proxyModel()->index(2, 3);
+    QCOMPARE(cell.data().toString(), QStringLiteral("3"));
+    bool offGuiThread = false;
+    connect(m_table->proxyModel(), &QAbstractItemModel::dataChanged, m_table,
+            [&] { offGuiThread |= QThread::currentThread() != m->thread(); });
+    PaintLog log(m_table->viewport());
+    QTest::qWait(20);
+    log.painted = QRegion();
+
+    // A spike job gives the channel two more units on its own thread, then
+    // reports them as the spike file does after every change of the units.
+    std::thread job([this] {
+        const UnitAccum units = ChannelRows::get(2, ColUnits).value<UnitAccum>();
+        units->ensureUnit(4);
+        units->ensureUnit(5);
+        m->setData(m->index(2, ColUnits), false, Qt::UserRole);
+    });
+    job.join();
+    QCOMPARE(cell.data().toString(), QStringLiteral("5"));
+    QTRY_VERIFY(log.painted.contains(m_table->visualRect(cell).center()));
+    QVERIFY(!offGuiThread);
 }
 
 void TestChannelTable::grouping_data()

@@ -333,10 +333,8 @@ void TestUnitMenus::unitEditMenuActions_data()
         << 5 << "combinewith2" << QVector<int>{2, 0, 1, 5} << QStringList{"updated 5 -> 2 op 1"};
     QTest::newRow("5 combined with 7 merges 7 into 5")
         << 5 << "combinewith7" << QVector<int>{5, 0, 1, 7} << QStringList{"updated 7 -> 5 op 1"};
-    // The engine refuses to move every unsorted spike at once: the edit is
-    // asked for, and nothing leaves for the dispatcher.
-    QTest::newRow("Unsorted combined with 3 asks to move unsorted into 3")
-        << 0 << "combinewith3" << QVector<int>{3, 0, 1, 0} << QStringList();
+    QTest::newRow("Unsorted combined with 3 moves the unsorted spikes into 3")
+        << 0 << "combinewith3" << QVector<int>{3, 0, 1, 0} << QStringList{"updated 0 -> 3 op 1"};
 }
 
 void TestUnitMenus::unitEditMenuActions()
