@@ -21,11 +21,22 @@ bool ChannelFileBase::open(OpenMode mode)
     m_lock.lock();
     m_owner.store(std::this_thread::get_id());
     if (!QFile::open(mode)) {
-        m_error = QStringLiteral("Cannot open %1: %2").arg(fileName(), errorString());
+        openFailed();
         m_owner.store(std::thread::id());
         m_lock.unlock();
         return false;
     }
+    m_currentRecord = -1;
+    return true;
+}
+
+bool ChannelFileBase::reopen(OpenMode mode)
+{
+    if (!holdsLock())
+        return open(mode);
+    QFile::close();
+    if (!QFile::open(mode))
+        return openFailed();
     m_currentRecord = -1;
     return true;
 }
@@ -50,6 +61,11 @@ bool ChannelFileBase::reset()
 void ChannelFileBase::finishWriting()
 {
     setComplete(true);
+}
+
+bool ChannelFileBase::openFailed()
+{
+    return fail(QStringLiteral("Cannot open %1: %2").arg(fileName(), errorString()));
 }
 
 bool ChannelFileBase::fail(const QString &error)

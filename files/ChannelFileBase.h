@@ -57,6 +57,11 @@ public:
     QString lastError() const { return m_error; }
 
 protected:
+    // Closes the file and opens it again in mode without letting its lock go,
+    // so that a thread holding other files as well takes no lock out of the
+    // order it took them in. On failure the file is closed and still held
+    // until close; a thread that does not hold the file opens it as open does.
+    bool reopen(OpenMode mode);
     bool fail(const QString &error);
     // Reads or writes exactly count bytes at the file position.
     bool readExactly(char *data, qint64 count);
@@ -78,6 +83,9 @@ protected:
     QString m_versionText;
 
 private:
+    // False, with the reason the file could not be opened.
+    bool openFailed();
+
     const int m_kind;
     const int m_channel;
     std::mutex m_lock;

@@ -127,6 +127,12 @@ bool SdFile::openIndex(bool keep)
 
 void SdFile::close()
 {
+    endAppending();
+    ChannelFileBase::close();
+}
+
+void SdFile::endAppending()
+{
     if (holdsLock()) {
         // A failed write stays recorded in m_appendFailed and lastError.
         flushAppended();
@@ -135,7 +141,6 @@ void SdFile::close()
     // The block is only needed while the file is open for a writing pass.
     std::vector<char>().swap(m_append);
     m_appendUsed = 0;
-    ChannelFileBase::close();
 }
 
 bool SdFile::seek(qint64 position)
@@ -342,11 +347,14 @@ void SdFile::removeFromUnitMean(const arma::vec &w, int unit)
 bool SdFile::finalize()
 {
     m_writingStarted = false;
-    close();
+    endAppending();
     // Spikes of the pass did not reach the file: it is not complete.
     if (m_appendFailed)
         return false;
-    if (!open(QIODevice::ReadWrite))
+    // Without letting the file's lock go: the import finishes each file of a
+    // pass while it holds the pass's later files, and taking this lock again
+    // behind theirs would take the files' locks in two orders.
+    if (!reopen(QIODevice::ReadWrite))
         return false;
     setHeaderU32(24, m_recordCount);
     setHeaderU32(28, quint32(m_excludedCount));

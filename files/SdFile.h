@@ -104,7 +104,8 @@ public:
     // False, with the counts unchanged, on a wrong size or a short write.
     bool appendSpike(SpikeRecord &record, const qint16 *samples, int byteCount);
     // Ends a writing pass: header counts, the channel's counts, principal
-    // components, completion. The file stays open read-write.
+    // components, completion. The file stays open read-write; the calling
+    // thread's hold on it is never let go in between, on failure neither.
     bool finalize();
     // Marks the file complete, flushes the index, sets "SdFile Init".
     void finishWriting() override;
@@ -204,6 +205,9 @@ private:
     qint32 headerI32(int offset) const;
     void setHeaderU32(int offset, quint32 value);
     bool writeHeaderBytes();
+    // Writes the appended records and hands the waveforms still held back to
+    // the unit set, then lets the append block go.
+    void endAppending();
     // Gives record bytes in the append block for one more record, writing
     // the block out first when it is full; null when that write fails.
     uchar *appendSlot();

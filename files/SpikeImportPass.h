@@ -11,8 +11,9 @@
 //
 // Runs on the import job's thread while the job holds the disk and every added
 // file open for writing; it neither opens nor closes session files (finishing a
-// file reopens it, as SdFile::finalize does). It leaves the input file set's
-// spike cursor closed.
+// file reopens it, as SdFile::finalize does, without letting its lock go, so the
+// files' locks are only ever taken in the order they were added). It leaves the
+// input file set's spike cursor closed.
 #pragma once
 
 #include "files/SpikeRecord.h"

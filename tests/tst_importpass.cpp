@@ -1,7 +1,8 @@
 // The import copies every channel's continuous samples in shared passes over
 // the recordings; these tests hold it to what the channel-by-channel copy
 // promises: the same bytes, yielding mid-pass, channels finished or extended
-// on demand meanwhile, cancelling, and read errors reported per row.
+// on demand meanwhile, cancelling, and read errors reported per row; and the
+// spike pass takes its files' locks in one order only.
 #include "files/CdFile.h"
 #include "files/ContinuousImportPass.h"
 #include "files/FileInterface.h"
@@ -27,6 +28,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -38,6 +41,61 @@ QByteArray bytesOf(const QVector<qint16> &samples)
 }
 
 using RecordingFixture::fileBytes;
+
+// One taking or letting go of a session file's lock.
+struct LockStep
+{
+    int row = 0;
+    bool taken = false;
+};
+
+// A spike file that writes down every taking and letting go of its lock.
+class LockLoggingSdFile : public SdFile
+{
+public:
+    LockLoggingSdFile(const QString &path, int row, QVector<LockStep> *log)
+        : SdFile(path, row)
+        , m_log(log)
+    {
+    }
+
+    bool open(OpenMode mode) override
+    {
+        const bool opened = SdFile::open(mode);
+        if (opened)
+            m_log->append({channel(), true});
+        return opened;
+    }
+
+    void close() override
+    {
+        const bool held = holdsLock();
+        SdFile::close();
+        if (held)
+            m_log->append({channel(), false});
+    }
+
+private:
+    QVector<LockStep> *m_log;
+};
+
+// Every lock the log shows taken while a later row's was held, as "row after
+// later row": the takings that make a second lock order.
+QStringList takenOutOfRowOrder(const QVector<LockStep> &log)
+{
+    QStringList wrong;
+    std::set<int> held;
+    for (const LockStep &step : log) {
+        if (!step.taken) {
+            held.erase(step.row);
+            continue;
+        }
+        if (!held.empty() && *held.rbegin() > step.row)
+            wrong << QStringLiteral("%1 after %2").arg(step.row).arg(*held.rbegin());
+        held.insert(step.row);
+    }
+    return wrong;
+}
 
 // Blocks the calling thread (the import's) until done() holds; the test
 // thread meanwhile serves nothing, so this waits on other threads only.
@@ -264,6 +322,37 @@ private slots:
             QCOMPARE(int(sd->recordCount()), i);
             m_files->closeSpikeFile(c, &reader);
         }
+    }
+
+    // The spike pass finishes each file while it holds the files of the later
+    // rows: finishing may not take a file's lock again behind theirs, or a job
+    // that holds one spike file and takes another could deadlock with it.
+    void spikePassTakesFileLocksInRowOrder()
+    {
+        writeConcatenation(3, 20000, 1, 1, true);
+        open();
+        QTemporaryDir dir;
+        QVector<LockStep> log;
+        std::vector<std::unique_ptr<LockLoggingSdFile>> files;
+        ProbeWorker job(WorkerExtractFile, 0, 1);
+        SpikeImportPass pass(&m_files->inputFileSet(), &job);
+        for (int c = 0; c < 3; ++c) {
+            files.push_back(
+                std::make_unique<LockLoggingSdFile>(dir.filePath(QStringLiteral("SpikeChannel%1").arg(c)), c, &log));
+            QVERIFY(files.back()->openIndex(false));
+            QVERIFY(files.back()->openForWriting());
+            pass.addFile(files.back().get());
+        }
+        QVERIFY(pass.run());
+        QVERIFY(pass.failedRows().isEmpty());
+        for (const auto &file : files) {
+            QVERIFY(file->isComplete());
+            QVERIFY(file->recordCount() > 0);
+            file->close();
+        }
+        QVERIFY2(log.size() >= 2 * 3, "every file's lock is taken and let go");
+        const QStringList wrong = takenOutOfRowOrder(log);
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("taken out of order: ") + wrong.join(", ")));
     }
 
     // A job of higher priority asks for the disk in the middle of a pass: the
