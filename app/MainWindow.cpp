@@ -5,6 +5,7 @@
 #include "app/LoadParametersDialog.h"
 #include "app/MainWidgetToolBar.h"
 #include "app/MergeFilesDialog.h"
+#include "app/PageDockSizes.h"
 #include "app/PreferencesDialog.h"
 #include "app/SaveMergedFilesDialog.h"
 #include "app/DockToolbar.h"
@@ -40,7 +41,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QThread>
-#include <QTimer>
 #include <QToolButton>
 #include <QtConcurrent>
 
@@ -52,9 +52,7 @@ namespace {
 
 const char kPageTexts[3][8] = {"Detect", "Sort", "Publish"};
 
-// Dock-view indices of the docks whose sizes a page change keeps.
-constexpr int kChannelsDock = 0;
-constexpr int kTimelineDock = 1;
+// Dock-view indices of the docks a page change or a 3-D edit raises.
 constexpr int kClusters3DDock = 5;
 constexpr int kFeatureGridDock = 7;
 
@@ -96,6 +94,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_dockToolBar->setObjectName(QStringLiteral("Docks Toolbar"));
     addToolBar(Qt::TopToolBarArea, m_dockToolBar);
     m_views = new ViewDocks(this);
+    m_dockSizes = new PageDockSizes(this);
 
     m_updateReader = new ReadURL(UpdateSettings::versionFileUrl(), this);
     connect(m_updateReader, &ReadURL::finished, this, &MainWindow::slotCheckForUpdatesFinished);
@@ -148,6 +147,7 @@ MainWindow::~MainWindow()
     delete m_welcomePage.data();
     delete m_placeholder.data();
     delete m_pageButtonGroup;
+    delete m_dockSizes;
 }
 
 void MainWindow::connectActions()
@@ -559,17 +559,12 @@ void MainWindow::checkCurrentPageButton()
 
 void MainWindow::saveDockSizes()
 {
-    DockWidget *channels = DockToolbar::dockWidget(kChannelsDock);
-    DockWidget *timeline = DockToolbar::dockWidget(kTimelineDock);
-    m_dockWidths = {channels->width(), timeline->width()};
-    m_dockHeights = {channels->height(), timeline->height()};
+    m_dockSizes->leave(m_page);
 }
 
 void MainWindow::restoreDockSizes()
 {
-    const QList<QDockWidget *> docks{DockToolbar::dockWidget(kChannelsDock), DockToolbar::dockWidget(kTimelineDock)};
-    resizeDocks(docks, m_dockWidths, Qt::Horizontal);
-    resizeDocks(docks, m_dockHeights, Qt::Vertical);
+    m_dockSizes->enter(m_page);
 }
 
 void MainWindow::slotWizardPageChanged(int channel, WizardPage newPage)
@@ -598,12 +593,8 @@ void MainWindow::slotWizardPageChanged(int channel, WizardPage newPage)
     // session, the Publish page, whose button is never enabled) reaches the
     // buttons only here.
     checkCurrentPageButton();
-    if (old != PageNone) {
+    if (old != PageNone)
         restoreDockSizes();
-        // The docks shown above are laid out in the next turn, which would
-        // share their room anew; the sizes are applied again after it.
-        QTimer::singleShot(0, this, &MainWindow::restoreDockSizes);
-    }
 }
 
 void MainWindow::slotChannelChanged(int channel)
@@ -666,6 +657,7 @@ void MainWindow::slotGlEditStateChanged(int, GLWidgetState editState)
 void MainWindow::slotResetLayout()
 {
     restoreLayout(QCoreApplication::applicationDirPath());
+    m_dockSizes->rememberRestored();
     DockToolbar::showPageDocks(m_page, false);
     if (m_widgetsToolBar)
         m_widgetsToolBar->setVisible(m_page == PageSort);
@@ -818,6 +810,7 @@ void MainWindow::slotInitData(int channel)
     // the page; when the layout hides the table, the window does it.
     if (m_page == PageNone)
         ChannelConfigModel::instance()->slotRowChanged(channel);
+    m_dockSizes->rememberRestored();
     DockToolbar::showPageDocks(m_page, true);
     if (m_widgetsToolBar)
         m_widgetsToolBar->setVisible(m_page == PageSort);

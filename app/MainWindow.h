@@ -23,6 +23,7 @@ class DockToolbar;
 class DockWidget;
 class MainWidgetToolBar;
 class OptionsSlider;
+class PageDockSizes;
 class QAction;
 class QButtonGroup;
 class QMenu;
@@ -129,7 +130,8 @@ private:
     // Checks the page button of the current channel's page.
     void checkCurrentPageButton();
     // The Channels and Timeline docks keep their sizes over a page change,
-    // whatever the docks of the new page do.
+    // whatever the docks of the new page do; each page's own docks come back
+    // as the page last showed them (PageDockSizes).
     void saveDockSizes();
     void restoreDockSizes();
     void showNoRecordingState();
@@ -202,8 +204,7 @@ private:
     QPointer<QWidget> m_placeholder;
     ReadURL *m_updateReader = nullptr;
     bool m_silentUpdateCheck = true;
-    QList<int> m_dockWidths;
-    QList<int> m_dockHeights;
+    PageDockSizes *m_dockSizes = nullptr;
     ImportTracker m_import;
     // The import task of the open recording: it must have sent its
     // first-channel signal before the recording may be closed.

@@ -35,6 +35,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -148,6 +150,112 @@ bool threeUnitViewsShown(const ViewDocks *views)
     return false;
 }
 
+// Pixels by which the splitters' rounding may move a dock's edge.
+constexpr int kRounding = 2;
+
+// The sizes of the view docks on screen, by index. The window keeps the
+// docks behind the front tab of a tab group out of sight.
+QMap<int, QSize> shownDockSizes()
+{
+    QMap<int, QSize> sizes;
+    for (int i : visibleDocks()) {
+        const DockWidget *dock = DockToolbar::dockWidget(i);
+        if (dock->window()->rect().intersects(dock->geometry()))
+            sizes.insert(i, dock->size());
+    }
+    return sizes;
+}
+
+// The docks' widths, as text.
+QString widths(const QList<int> &docks)
+{
+    QStringList text;
+    for (int i : docks)
+        text << QStringLiteral("%1 %2").arg(DockViewList::entry(i)->title).arg(DockToolbar::dockWidget(i)->width());
+    return text.join(QStringLiteral(", "));
+}
+
+// Whether the docks are equally wide, within the splitters' rounding.
+bool equallyWide(const QList<int> &docks)
+{
+    const auto [narrowest, widest] = std::minmax_element(docks.cbegin(), docks.cend(), [](int a, int b) {
+        return DockToolbar::dockWidget(a)->width() < DockToolbar::dockWidget(b)->width();
+    });
+    return DockToolbar::dockWidget(*widest)->width() - DockToolbar::dockWidget(*narrowest)->width() <= kRounding;
+}
+
+// The shown docks whose sizes differ from the expected ones by more than the
+// splitters' rounding, as text; empty when there are none.
+QString sizeChanges(const QMap<int, QSize> &expected)
+{
+    const QMap<int, QSize> shown = shownDockSizes();
+    if (shown.keys() != expected.keys())
+        return QStringLiteral("other docks shown");
+    QString changes;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QSize now = shown.value(it.key());
+        if (qAbs(now.width() - it->width()) > kRounding || qAbs(now.height() - it->height()) > kRounding)
+            changes += QStringLiteral("%1 %2x%3 now %4x%5; ")
+                           .arg(DockViewList::entry(it.key())->title)
+                           .arg(it->width())
+                           .arg(it->height())
+                           .arg(now.width())
+                           .arg(now.height());
+    }
+    return changes;
+}
+
+// Drags the window's dock separator at a point (window coordinates) by an
+// offset, as a user does with the mouse.
+void dragSeparator(MainWindow &w, const QPoint &at, const QPoint &by)
+{
+    const auto send = [&w](QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, pos, w.mapToGlobal(pos), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&w, &event);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    // The window moves the separator in a later turn.
+    for (const QPoint &to : {at + by / 2, at + by}) {
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        QTest::qWait(20);
+    }
+    send(QEvent::MouseButtonRelease, at + by, Qt::LeftButton, Qt::NoButton);
+}
+
+// The point between two docks side by side, at the height of the first.
+QPoint between(int left, int right)
+{
+    const QRect a = DockToolbar::dockWidget(left)->geometry();
+    const QRect b = DockToolbar::dockWidget(right)->geometry();
+    return QPoint((a.right() + b.left()) / 2, a.center().y());
+}
+
+// Whether the window shows a tab bar with the docks' titles as its tabs.
+bool tabBarShown(const MainWindow &w, const QList<int> &docks)
+{
+    for (const QTabBar *bar : w.findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible() || !w.rect().intersects(bar->geometry()) || bar->count() != docks.size())
+            continue;
+        QStringList tabs;
+        for (int i = 0; i < bar->count(); ++i)
+            tabs << bar->tabText(i);
+        if (std::all_of(docks.cbegin(), docks.cend(),
+                        [&tabs](int i) { return tabs.contains(DockViewList::entry(i)->title); }))
+            return true;
+    }
+    return false;
+}
+
+// Goes to the page and waits until its docks are back at the expected
+// sizes; returns the docks that are not, as text.
+QString goBackTo(const MainWindow &w, int page, const QMap<int, QSize> &expected)
+{
+    clickPage(w, page);
+    if (QTest::qWaitFor([&] { return w.page() == page && sizeChanges(expected).isEmpty(); }))
+        return QString();
+    return w.page() == page ? sizeChanges(expected) : QStringLiteral("page %1 not shown").arg(page);
+}
+
 } // namespace
 
 class TestPageLayout : public QObject
@@ -158,6 +266,7 @@ private slots:
     void signalEnergyViewsFollowTheType();
     void layoutIsSavedOnCloseAndReset();
     void spikeOnlyRecordingHasItsDocks();
+    void pagesComeBackWithTheirDockSizes();
 };
 
 void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
@@ -381,6 +490,83 @@ void TestPageLayout::spikeOnlyRecordingHasItsDocks()
     QTRY_COMPARE_WITH_TIMEOUT(unitsShown(model()->currentChannel()).size(), 3, kLong);
     QVERIFY(threeUnitViewsShown(views));
     GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-spike-only"));
+}
+
+void TestPageLayout::pagesComeBackWithTheirDockSizes()
+{
+    QTemporaryDir dir;
+    const QString path = RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(sortable(4)), nullptr).first();
+    MainWindow w;
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    openAndWait(w, path);
+    detectCurrent();
+    QTRY_VERIFY(enabled(w, PageSort));
+    const QMap<int, QSize> detect = shownDockSizes();
+
+    // The first visit of the Sort page shows the shipped layout: two rows of
+    // three equally wide columns, whatever the Detect page did to the columns
+    // it shares with them.
+    clickPage(w, PageSort);
+    QTRY_COMPARE(w.page(), int(PageSort));
+    const QList<int> sortColumns{8, 4, 5};
+    QTRY_VERIFY2(equallyWide(sortColumns), qPrintable(widths(sortColumns)));
+    sortCurrent(w);
+    QVERIFY(threeUnitViewsShown(w.views()));
+    const QMap<int, QSize> sort = shownDockSizes();
+    GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-sort-first-visit"));
+
+    for (int trip = 1; trip <= 10; ++trip) {
+        for (const auto &[page, sizes] : {std::pair(PageDetect, detect), std::pair(PageSort, sort)}) {
+            const QString changes = goBackTo(w, page, sizes);
+            QVERIFY2(changes.isEmpty(), qPrintable(QStringLiteral("trip %1: %2").arg(trip).arg(changes)));
+        }
+    }
+    GuiTest::saveScreenshot(&w, QStringLiteral("pagelayout-sort-after-round-trips"));
+
+    // The user widens the Waveforms column on the Sort page and puts Units
+    // behind Cross Correlograms as a tab, then narrows the Frequency Spectrum
+    // on the Detect page: each page comes back as the user left it.
+    const int waveforms = sort.value(8).width();
+    dragSeparator(w, between(8, 4), QPoint(60, 0));
+    QTRY_VERIFY(DockToolbar::dockWidget(8)->width() > waveforms + 40);
+    w.tabifyDockWidget(DockToolbar::dockWidget(9), DockToolbar::dockWidget(6));
+    // A dock that is shown comes to the front of its tab group; the Sort
+    // page shows Cross Correlograms after Units.
+    DockToolbar::raiseDock(9);
+    QTRY_VERIFY(tabBarShown(w, {6, 9}));
+    const QMap<int, QSize> sortByUser = shownDockSizes();
+    QCOMPARE(goBackTo(w, PageDetect, detect), QString());
+    dragSeparator(w, between(2, 3), QPoint(-50, 0));
+    QTRY_VERIFY(DockToolbar::dockWidget(2)->width() < detect.value(2).width() - 30);
+    const QMap<int, QSize> detectByUser = shownDockSizes();
+    for (int trip = 0; trip < 3; ++trip) {
+        QCOMPARE(goBackTo(w, PageSort, sortByUser), QString());
+        QCOMPARE(goBackTo(w, PageDetect, detectByUser), QString());
+    }
+
+    // A timeline the user makes taller stays as tall on the other page,
+    // whose own docks share what is left.
+    const QRect timeline = DockToolbar::dockWidget(1)->geometry();
+    dragSeparator(w, QPoint(timeline.center().x(), timeline.top() - 2), QPoint(0, -80));
+    QTRY_VERIFY(DockToolbar::dockWidget(1)->height() > timeline.height() + 60);
+    const QSize channels = DockToolbar::dockWidget(0)->size();
+    const QSize taller = DockToolbar::dockWidget(1)->size();
+    clickPage(w, PageSort);
+    QTRY_COMPARE(w.page(), int(PageSort));
+    QTRY_VERIFY(qAbs(DockToolbar::dockWidget(1)->height() - taller.height()) <= kRounding);
+    QCOMPARE(DockToolbar::dockWidget(1)->width(), taller.width());
+    QCOMPARE(DockToolbar::dockWidget(0)->width(), channels.width());
+
+    // Reset Layout brings back the shipped layout on the page shown and on
+    // the first visit of the other.
+    action(w, "actionReset_Layout")->trigger();
+    QTRY_VERIFY(!tabBarShown(w, {6, 9}));
+    QTRY_VERIFY2(equallyWide(sortColumns), qPrintable(widths(sortColumns)));
+    QTRY_VERIFY(qAbs(DockToolbar::dockWidget(1)->height() - sort.value(1).height()) <= kRounding);
+    clickPage(w, PageDetect);
+    QTRY_COMPARE(w.page(), int(PageDetect));
+    QTRY_VERIFY2(equallyWide({2, 3}), qPrintable(widths({2, 3})));
 }
 
 KIVO_WINDOW_TEST_MAIN(TestPageLayout)
