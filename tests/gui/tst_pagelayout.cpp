@@ -71,6 +71,13 @@ void openAndWait(MainWindow &w, const QString &path)
     QTRY_VERIFY(w.page() != PageNone);
 }
 
+void showAndOpen(MainWindow &w, const QString &path)
+{
+    w.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    openAndWait(w, path);
+}
+
 // The indices of the visible view docks.
 QList<int> visibleDocks()
 {
@@ -274,9 +281,7 @@ void TestPageLayout::pagesShowTheirDocksToolBarsAndOptions()
     QTemporaryDir dir;
     const QString path = RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(sortable(2)), nullptr).first();
     MainWindow w;
-    w.showWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    openAndWait(w, path);
+    showAndOpen(w, path);
     ViewDocks *views = w.views();
 
     // Every dock has its content; the 3-D view came with the first channel.
@@ -378,9 +383,7 @@ void TestPageLayout::signalEnergyViewsFollowTheType()
     const QString path =
         RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(smallRecording(1)), nullptr).first();
     MainWindow w;
-    w.showWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    openAndWait(w, path);
+    showAndOpen(w, path);
     ViewDocks *views = w.views();
     const int row = model()->currentChannel();
     const auto setType = [row](int type) {
@@ -421,9 +424,7 @@ void TestPageLayout::layoutIsSavedOnCloseAndReset()
         RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(smallRecording(1)), nullptr).first();
     const QString userLayout = ConfigModel::configurationFolder() + QStringLiteral("/settings.ini");
     MainWindow w;
-    w.showWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    openAndWait(w, path);
+    showAndOpen(w, path);
     // The user moves the channel table from the right to the bottom.
     DockWidget *channels = DockToolbar::dockWidget(0);
     QCOMPARE(w.dockWidgetArea(channels), Qt::RightDockWidgetArea);
@@ -465,9 +466,7 @@ void TestPageLayout::spikeOnlyRecordingHasItsDocks()
     const QStringList paths = RecordingFixture::write(dir.filePath("spikes"), recording, &nev);
     QVERIFY(QFile::remove(paths.first()));
     MainWindow w;
-    w.showWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    openAndWait(w, paths.last());
+    showAndOpen(w, paths.last());
     ViewDocks *views = w.views();
 
     QVERIFY(!w.pageActions()[PageDetect]->isVisible());
@@ -497,9 +496,7 @@ void TestPageLayout::pagesComeBackWithTheirDockSizes()
     QTemporaryDir dir;
     const QString path = RecordingFixture::write(dir.filePath("rec"), SyntheticRecording(sortable(4)), nullptr).first();
     MainWindow w;
-    w.showWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    openAndWait(w, path);
+    showAndOpen(w, path);
     detectCurrent();
     QTRY_VERIFY(enabled(w, PageSort));
     const QMap<int, QSize> detect = shownDockSizes();
