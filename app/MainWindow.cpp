@@ -557,23 +557,16 @@ void MainWindow::checkCurrentPageButton()
         button->setChecked(true);
 }
 
-void MainWindow::saveDockSizes()
-{
-    m_dockSizes->leave(m_page);
-}
-
-void MainWindow::restoreDockSizes()
-{
-    m_dockSizes->enter(m_page);
-}
-
 void MainWindow::slotWizardPageChanged(int channel, WizardPage newPage)
 {
     const int old = m_page;
     if (newPage == old)
         return;
+    // The Channels and Timeline docks keep their sizes over a page change,
+    // whatever the docks of the new page do; each page's own docks come back
+    // as the page last showed them.
     if (old != PageNone) {
-        saveDockSizes();
+        m_dockSizes->leave(old);
         DockToolbar::showPageDocks(newPage, false);
         if (newPage == PageSort && old == PageDetect)
             DockToolbar::raiseDock(kFeatureGridDock);
@@ -594,7 +587,7 @@ void MainWindow::slotWizardPageChanged(int channel, WizardPage newPage)
     // buttons only here.
     checkCurrentPageButton();
     if (old != PageNone)
-        restoreDockSizes();
+        m_dockSizes->enter(newPage);
 }
 
 void MainWindow::slotChannelChanged(int channel)

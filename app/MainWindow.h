@@ -129,11 +129,6 @@ private:
     void setCurrentPage(int page);
     // Checks the page button of the current channel's page.
     void checkCurrentPageButton();
-    // The Channels and Timeline docks keep their sizes over a page change,
-    // whatever the docks of the new page do; each page's own docks come back
-    // as the page last showed them (PageDockSizes).
-    void saveDockSizes();
-    void restoreDockSizes();
     void showNoRecordingState();
     // Asks whether to cancel waiting batch operations; true means the caller
     // must stop and change nothing.
